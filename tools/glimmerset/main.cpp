@@ -1,0 +1,49 @@
+// glimmerset: the authoring command line for Glimmerset screen savers.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli.h"
+#include "verbs.h"
+
+namespace {
+
+using namespace gs::cli;
+
+const Verb kVerbs[] = {
+    {"gradient", kGradientUsage, RunGradient},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage:\n");
+  for (const Verb& v : kVerbs) std::fprintf(out, "  glimmerset %s\n", v.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+    PrintUsage(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string name = argv[1];
+  for (const Verb& v : kVerbs) {
+    if (name != v.name) continue;
+    VerbArgs args(argv + 2, argv + argc);
+    try {
+      return v.run(args);
+    } catch (const UsageError& e) {
+      std::fprintf(stderr, "glimmerset %s: %s\nusage: glimmerset %s\n", v.name, e.what(), v.usage);
+      return 2;
+    } catch (const Failure& e) {
+      std::fprintf(stderr, "glimmerset %s: %s\n", v.name, e.what());
+      return 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "glimmerset %s: %s\n", v.name, e.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "glimmerset: unknown verb '%s'\n", name.c_str());
+  PrintUsage(stderr);
+  return 2;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// One function per verb of the glimmerset command line; each lives in
+// verb_<name>.cpp. Arguments exclude the program and verb names.
+#include <string>
+#include <vector>
+
+namespace gs::cli {
+
+using VerbArgs = std::vector<std::string>;
+
+struct Verb {
+  const char* name;
+  const char* usage;
+  int (*run)(const VerbArgs& args);
+};
+
+int RunGradient(const VerbArgs& args);
+extern const char kGradientUsage[];
+
+}  // namespace gs::cli
