@@ -1,0 +1,33 @@
+#pragma once
+// Copying stored items out of the program file into temporary files whose
+// extension makes the platform pick the right decoder or player.
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace gs::payload {
+
+// Copied through one buffer of this size, so large videos need few system
+// calls and are never held whole in memory.
+inline constexpr std::int64_t kExtractBlock = 524288;
+
+// Copies `size` bytes of `source` from `offset` into `dest`, which is
+// created anew (an existing file is replaced). A size of 0 means the length
+// of the whole source file. A read past the end of the source is an error;
+// both files are closed on every path and errors reach the caller as
+// platform::FileError.
+void ExtractEntry(platform::FileSystem& files, const std::string& source, const std::string& dest,
+                  std::int32_t offset, std::int32_t size);
+
+// The fixed temporary names, all in TempFolder. The extension comes from the
+// payload, so only a dot followed by letters and digits (or nothing) is
+// accepted; anything else could leave the folder and throws PayloadError.
+std::string ImageTempName(const std::string& ext);       // "SSIMG" + Ext
+std::string MelodyTempName(const std::string& ext);      // "SSSND" + Ext
+std::string BackgroundTempName(const std::string& ext);  // "SSBG" + BackgroundExt
+std::string WallpaperTempName(const std::string& ext);   // "SSWIMG" + Ext
+inline constexpr char kPreviewTempName[] = "SSIMG.BMP";
+inline constexpr char kDataTempName[] = "SSDATA.DAT";
+
+}  // namespace gs::payload

@@ -1,0 +1,162 @@
+#include "payload/format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace gs::payload {
+namespace {
+
+void PutI32(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t GetU32(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+std::int32_t GetI32(const std::uint8_t* at) { return static_cast<std::int32_t>(GetU32(at)); }
+
+// A 5-byte extension field: the text ends at the first zero or after 5 bytes.
+std::string GetExt(const std::uint8_t* at) {
+  std::size_t n = 0;
+  while (n < kExtSize && at[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(at), n);
+}
+
+void PutExt(std::uint8_t* at, const std::string& ext) {
+  if (ext.size() > kExtSize)
+    throw PayloadError("extension '" + ext + "' is longer than " + std::to_string(kExtSize) + " bytes");
+  std::memcpy(at, ext.data(), ext.size());
+}
+
+void CheckNotNegative(const char* name, std::int32_t v) {
+  if (v < 0) throw PayloadError(std::string(name) + " is negative (" + std::to_string(v) + ")");
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kHeaderSize> EncodeHeader(const PayloadHeader& h) {
+  std::array<std::uint8_t, kHeaderSize> b{};
+  PutI32(&b[0], static_cast<std::uint32_t>(h.PayloadSize));
+  PutI32(&b[4], static_cast<std::uint32_t>(h.FileSize));
+  PutI32(&b[8], static_cast<std::uint32_t>(h.ImageCount));
+  PutI32(&b[12], static_cast<std::uint32_t>(h.MelodyCount));
+  PutI32(&b[16], static_cast<std::uint32_t>(h.Seconds));
+  PutI32(&b[20], static_cast<std::uint32_t>(h.DisplayOrder));
+  PutI32(&b[24], static_cast<std::uint32_t>(h.ImageSectionSize));
+  PutI32(&b[28], static_cast<std::uint32_t>(h.BackgroundSize));
+  PutI32(&b[32], static_cast<std::uint32_t>(h.PreviewSize));
+  PutI32(&b[36], static_cast<std::uint32_t>(h.MelodySectionSize));
+  std::copy(h.Reserved40.begin(), h.Reserved40.end(), &b[40]);
+  PutI32(&b[44], h.BackColor1);
+  PutI32(&b[48], h.BackColor2);
+  PutI32(&b[52], static_cast<std::uint32_t>(h.GradientStyle));
+  PutI32(&b[56], static_cast<std::uint32_t>(h.Stretch));
+  b[60] = h.Loop;
+  b[61] = h.Mute;
+  b[62] = h.ShuffleMelody;
+  b[63] = h.DesktopStart;
+  PutI32(&b[64], static_cast<std::uint32_t>(h.EffectSpeed));
+  PutExt(&b[68], h.BackgroundExt);
+  std::copy(h.Reserved73.begin(), h.Reserved73.end(), &b[73]);
+  return b;
+}
+
+PayloadHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
+  const std::uint8_t* b = bytes.data();
+  PayloadHeader h;
+  h.PayloadSize = GetI32(b + 0);
+  h.FileSize = GetI32(b + 4);
+  h.ImageCount = GetI32(b + 8);
+  h.MelodyCount = GetI32(b + 12);
+  h.Seconds = GetI32(b + 16);
+  h.DisplayOrder = GetI32(b + 20);
+  h.ImageSectionSize = GetI32(b + 24);
+  h.BackgroundSize = GetI32(b + 28);
+  h.PreviewSize = GetI32(b + 32);
+  h.MelodySectionSize = GetI32(b + 36);
+  std::copy_n(b + 40, 4, h.Reserved40.begin());
+  h.BackColor1 = GetU32(b + 44);
+  h.BackColor2 = GetU32(b + 48);
+  h.GradientStyle = GetI32(b + 52);
+  h.Stretch = GetI32(b + 56);
+  h.Loop = b[60];
+  h.Mute = b[61];
+  h.ShuffleMelody = b[62];
+  h.DesktopStart = b[63];
+  h.EffectSpeed = GetI32(b + 64);
+  h.BackgroundExt = GetExt(b + 68);
+  std::copy_n(b + 73, 31, h.Reserved73.begin());
+  return h;
+}
+
+std::array<std::uint8_t, kEntrySize> EncodeEntry(const MediaEntry& e) {
+  std::array<std::uint8_t, kEntrySize> b{};
+  PutI32(&b[0], static_cast<std::uint32_t>(e.Offset));
+  PutI32(&b[4], static_cast<std::uint32_t>(e.Size));
+  PutExt(&b[8], e.Ext);
+  return b;
+}
+
+MediaEntry DecodeEntry(std::span<const std::uint8_t, kEntrySize> bytes) {
+  return {GetI32(bytes.data()), GetI32(bytes.data() + 4), GetExt(bytes.data() + 8)};
+}
+
+Layout MakeLayout(const PayloadHeader& h) {
+  Layout l;
+  l.file_size = h.FileSize;
+  if (l.file_size < kTrailerSize)
+    throw PayloadError("the file is " + std::to_string(l.file_size) +
+                       " bytes long, too short to carry a payload");
+  if (h.PayloadSize < kTrailerSize || h.PayloadSize > l.file_size)
+    throw PayloadError("PayloadSize " + std::to_string(h.PayloadSize) + " does not fit a file of " +
+                       std::to_string(l.file_size) + " bytes");
+  CheckNotNegative("ImageCount", h.ImageCount);
+  CheckNotNegative("MelodyCount", h.MelodyCount);
+  CheckNotNegative("PreviewSize", h.PreviewSize);
+  CheckNotNegative("ImageSectionSize", h.ImageSectionSize);
+  CheckNotNegative("BackgroundSize", h.BackgroundSize);
+  CheckNotNegative("MelodySectionSize", h.MelodySectionSize);
+  // Every value is below 2^31, so these sums cannot overflow 64 bits.
+  if (std::int64_t{h.ImageCount} * kEntrySize > h.ImageSectionSize)
+    throw PayloadError("ImageCount " + std::to_string(h.ImageCount) + " needs a table larger than " +
+                       "ImageSectionSize " + std::to_string(h.ImageSectionSize));
+  if (std::int64_t{h.MelodyCount} * kEntrySize > h.MelodySectionSize)
+    throw PayloadError("MelodyCount " + std::to_string(h.MelodyCount) +
+                       " needs a table larger than MelodySectionSize " +
+                       std::to_string(h.MelodySectionSize));
+  l.header = l.file_size - kTrailerSize;
+  l.payload_start = l.file_size - h.PayloadSize;
+  l.image_section = l.payload_start + h.PreviewSize;
+  l.background = l.image_section + h.ImageSectionSize;
+  l.melody_section = l.background + h.BackgroundSize;
+  l.strings = l.melody_section + h.MelodySectionSize;
+  if (l.strings > l.header)
+    throw PayloadError("the sections end at " + std::to_string(l.strings) +
+                       ", past the header at " + std::to_string(l.header));
+  return l;
+}
+
+std::int64_t ImagePosition(const Layout& layout, const MediaEntry& entry) {
+  return layout.payload_start + entry.Offset;
+}
+
+std::int64_t MelodyPosition(const Layout& layout, const MediaEntry& entry) {
+  return layout.melody_section + entry.Offset;
+}
+
+int GradientStyleMap(std::int32_t gradient_style) {
+  static constexpr int kMap[8] = {1, 0, 2, 3, 4, 5, 10, 12};
+  if (gradient_style < 1 || gradient_style > 8) return kMap[0];
+  return kMap[gradient_style - 1];
+}
+
+bool IsVideoExt(const std::string& ext) {
+  std::string upper = ext;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == ".AVI" || upper == ".MPEG" || upper == ".MPG";
+}
+
+}  // namespace gs::payload

@@ -1,0 +1,61 @@
+#pragma once
+// The file operations the core needs from the system: reading the program's
+// own file, creating the temporary copies of stored items, and the two
+// folder queries. MakeFileSystem() gives the one for the system the program
+// was built for.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace gs::platform {
+
+// Every failing open, create, seek, read, write or close.
+struct FileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  virtual std::int64_t Size() = 0;
+  virtual void Seek(std::int64_t position) = 0;
+  // Fills the whole of `into` or throws; a read past the end is an error.
+  virtual void Read(std::span<std::uint8_t> into) = 0;
+  virtual void Close() = 0;
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+  // Reports a failure of the final flush; the destructor closes silently.
+  virtual void Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Read-only; others may read the file meanwhile but not write it where the
+  // system can enforce that.
+  virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;
+  // Creates the file anew, replacing an existing one. A symbolic link at
+  // `path` is refused rather than followed, so nobody can redirect the
+  // write to another file.
+  virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) = 0;
+  // Deleting a file that does not exist is not an error.
+  virtual void DeleteIfExists(const std::string& path) = 0;
+  // The folder for temporary files, ending with the path separator so that
+  // callers append a file name directly. On Windows the system's per-user
+  // temporary folder; on systems whose temporary folder is shared between
+  // users, a private folder of this user inside it.
+  virtual std::string TempFolder() = 0;
+  // Where the wallpaper bitmap goes, without a trailing separator: the
+  // Windows folder on Windows, a private data folder of this user elsewhere.
+  virtual std::string WindowsFolder() = 0;
+};
+
+std::unique_ptr<FileSystem> MakeFileSystem();
+
+}  // namespace gs::platform

@@ -1,0 +1,126 @@
+// Files on Windows. The temporary folder the system reports is already
+// private to the user, so it is used as it is.
+#include <windows.h>
+
+#include "platform/files.h"
+
+namespace gs::platform {
+namespace {
+
+// 260 characters and the terminator, the classic path limit.
+constexpr DWORD kPathBuffer = MAX_PATH + 1;
+
+std::string Reason(const std::string& what, const std::string& path) {
+  return what + " '" + path + "' (error " + std::to_string(GetLastError()) + ")";
+}
+
+class WindowsInput : public InputFile {
+ public:
+  WindowsInput(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+  ~WindowsInput() override {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  std::int64_t Size() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h_, &size)) throw FileError(Reason("cannot read the size of", path_));
+    return size.QuadPart;
+  }
+  void Seek(std::int64_t position) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = position;
+    if (position < 0 || !SetFilePointerEx(h_, to, nullptr, FILE_BEGIN))
+      throw FileError("cannot seek to " + std::to_string(position) + " in '" + path_ + "'");
+  }
+  void Read(std::span<std::uint8_t> into) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const std::size_t left = into.size() - done;
+      const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+      DWORD got = 0;
+      if (!ReadFile(h_, into.data() + done, want, &got, nullptr)) throw FileError(Reason("cannot read", path_));
+      if (got == 0) throw FileError("read past the end of '" + path_ + "'");
+      done += got;
+    }
+  }
+  void Close() override {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE && !CloseHandle(h)) throw FileError(Reason("cannot close", path_));
+  }
+
+ private:
+  HANDLE h_;
+  std::string path_;
+};
+
+class WindowsOutput : public OutputFile {
+ public:
+  WindowsOutput(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+  ~WindowsOutput() override {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  void Write(std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const std::size_t left = bytes.size() - done;
+      const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+      DWORD put = 0;
+      if (!WriteFile(h_, bytes.data() + done, want, &put, nullptr) || put == 0)
+        throw FileError(Reason("cannot write", path_));
+      done += put;
+    }
+  }
+  void Close() override {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE && !CloseHandle(h)) throw FileError(Reason("cannot close", path_));
+  }
+
+ private:
+  HANDLE h_;
+  std::string path_;
+};
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw FileError(Reason("cannot open", path));
+    return std::make_unique<WindowsInput>(h, path);
+  }
+
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw FileError(Reason("cannot create", path));
+    return std::make_unique<WindowsOutput>(h, path);
+  }
+
+  void DeleteIfExists(const std::string& path) override {
+    if (DeleteFileA(path.c_str())) return;
+    const DWORD e = GetLastError();
+    if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) throw FileError(Reason("cannot delete", path));
+  }
+
+  std::string TempFolder() override {
+    char buffer[kPathBuffer];
+    const DWORD n = GetTempPathA(kPathBuffer, buffer);
+    // A longer path does not fit the buffer; refuse it instead of cutting it.
+    if (n == 0 || n >= kPathBuffer) throw FileError("the temporary folder's path is too long");
+    return std::string(buffer, n);
+  }
+
+  std::string WindowsFolder() override {
+    char buffer[kPathBuffer];
+    const UINT n = GetWindowsDirectoryA(buffer, kPathBuffer);
+    if (n == 0 || n >= kPathBuffer) throw FileError("the Windows folder's path is too long");
+    return std::string(buffer, n);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+
+}  // namespace gs::platform
