@@ -1,0 +1,141 @@
+#include "gfx/canvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace gs::gfx {
+
+namespace {
+
+// Calls fn(y, x0, x1) for every run of pixels of `r` (already inside the
+// bitmap) that the clip lets through, row by row from the top.
+template <typename Fn>
+void ForEachRun(const std::optional<Region>& clip, const Rect& r, Fn&& fn) {
+  if (r.Empty()) return;
+  if (!clip) {
+    for (int y = r.top; y < r.bottom; ++y) fn(y, r.left, r.right);
+    return;
+  }
+  for (int i = 0; i < clip->BandCount(); ++i) {
+    const Region::Band band = clip->BandAt(i);
+    if (band.bottom <= r.top) continue;
+    if (band.top >= r.bottom) break;
+    const int y0 = std::max(band.top, r.top), y1 = std::min(band.bottom, r.bottom);
+    for (const Span& s : band.spans) {
+      const int x0 = std::max(s.x0, r.left), x1 = std::min(s.x1, r.right);
+      if (x0 >= x1) continue;
+      for (int y = y0; y < y1; ++y) fn(y, x0, x1);
+    }
+  }
+}
+
+}  // namespace
+
+void Canvas::Touch(const Rect& r) {
+  if (!damage_ || r.Empty()) return;
+  if (damage_->Empty()) *damage_ = r;
+  else
+    *damage_ = {std::min(damage_->left, r.left), std::min(damage_->top, r.top),
+                std::max(damage_->right, r.right), std::max(damage_->bottom, r.bottom)};
+}
+
+void Canvas::FillRect(const Rect& r, Pixel colour) {
+  const Rect d = r.Intersect(target_->Bounds());
+  ForEachRun(clip_, d, [&](int y, int x0, int x1) {
+    std::fill(target_->Row(y) + x0, target_->Row(y) + x1, colour);
+  });
+  Touch(d);
+}
+
+void Canvas::FillRegion(const Region& region, Pixel colour) {
+  Region area = region & Region::FromRect(target_->Bounds());
+  if (clip_) area = area & *clip_;
+  for (int i = 0; i < area.BandCount(); ++i) {
+    const Region::Band band = area.BandAt(i);
+    for (int y = band.top; y < band.bottom; ++y)
+      for (const Span& s : band.spans) std::fill(target_->Row(y) + s.x0, target_->Row(y) + s.x1, colour);
+  }
+  Touch(area.Bounds());
+}
+
+void Canvas::FillPolygon(std::span<const Point> points, Pixel colour, FillMode mode) {
+  FillRegion(Region::Polygon(points, mode), colour);
+}
+
+void Canvas::FillEllipse(const Rect& box, Pixel colour) { FillRegion(Region::Ellipse(box), colour); }
+
+void Canvas::Copy(int dest_x, int dest_y, const Bitmap& source, const Rect& src_rect) {
+  // Clip the source to its bitmap, then the destination to ours, moving the
+  // other rectangle along.
+  Rect s = src_rect.Intersect(source.Bounds());
+  if (s.Empty()) return;
+  Rect d = s.Offset(dest_x - src_rect.left, dest_y - src_rect.top);
+  const Rect dc = d.Intersect(target_->Bounds());
+  if (dc.Empty()) return;
+  const int sx = s.left + (dc.left - d.left), sy = s.top + (dc.top - d.top);
+  const int ox = sx - dc.left, oy = sy - dc.top;
+  const bool same = &source == target_;
+  auto run = [&](int y, int x0, int x1) {
+    std::memmove(target_->Row(y) + x0, source.Row(y + oy) + x0 + ox,
+                 static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
+  };
+  if (same && oy < 0 && !clip_) {
+    // Copying downwards within one bitmap: go bottom-up so no source row is
+    // overwritten before it is read.
+    for (int y = dc.bottom - 1; y >= dc.top; --y) run(y, dc.left, dc.right);
+  } else if (same && oy < 0) {
+    Bitmap copy = source;
+    Canvas self(*target_);
+    self.clip_ = clip_;
+    self.Copy(dest_x, dest_y, copy, src_rect);
+    Touch(dc);
+    return;
+  } else {
+    ForEachRun(clip_, dc, run);
+  }
+  Touch(dc);
+}
+
+void Canvas::StretchCopy(const Rect& dest, const Bitmap& source, const Rect& src) {
+  const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+  const int sw = src.right - src.left, sh = src.bottom - src.top;
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  const bool mirror_x = (dw < 0) != (sw < 0), mirror_y = (dh < 0) != (sh < 0);
+  const Rect D = dest.Normalized(), S = src.Normalized();
+  if (!mirror_x && !mirror_y && D.Width() == S.Width() && D.Height() == S.Height()) {
+    Copy(D.left, D.top, source, S);
+    return;
+  }
+  if (&source == target_) {
+    Bitmap copy = source;
+    StretchCopy(dest, copy, src);
+    return;
+  }
+  const Rect dc = D.Intersect(target_->Bounds());
+  if (dc.Empty()) return;
+  const std::int64_t w = D.Width(), h = D.Height(), swn = S.Width(), shn = S.Height();
+  // Each destination pixel takes the source pixel under its centre.
+  auto map = [](int i, std::int64_t dn, std::int64_t sn, int s0, bool mirror) {
+    const int k = static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * sn / (2 * dn));
+    return mirror ? s0 + static_cast<int>(sn) - 1 - k : s0 + k;
+  };
+  std::vector<int> cols(static_cast<std::size_t>(dc.Width()));
+  for (int x = dc.left; x < dc.right; ++x)
+    cols[static_cast<std::size_t>(x - dc.left)] = map(x - D.left, w, swn, S.left, mirror_x);
+  const int src_w = source.Width(), src_h = source.Height();
+  ForEachRun(clip_, dc, [&](int y, int x0, int x1) {
+    const int sy = map(y - D.top, h, shn, S.top, mirror_y);
+    if (sy < 0 || sy >= src_h) return;
+    const Pixel* in = source.Row(sy);
+    Pixel* out = target_->Row(y);
+    const int* col = cols.data() - dc.left;
+    for (int x = x0; x < x1; ++x) {
+      const int sx = col[x];
+      if (sx >= 0 && sx < src_w) out[x] = in[sx];
+    }
+  });
+  Touch(dc);
+}
+
+}  // namespace gs::gfx
