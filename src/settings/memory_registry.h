@@ -1,0 +1,50 @@
+#pragma once
+// A registry held in memory, with the registry's own rules: key and value
+// names compare without regard to ASCII letter case, and values keep their
+// type, so a test can plant a value of the wrong type.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "settings/registry.h"
+
+namespace gs::settings {
+
+class MemoryRegistry : public Registry {
+ public:
+  struct Dword {
+    std::uint32_t value;
+  };
+  struct String {
+    std::string bytes;  // may hold zero characters; readers stop at the first
+    bool expandable = false;
+  };
+  struct Binary {
+    std::vector<std::uint8_t> bytes;
+  };
+  using Value = std::variant<Dword, String, Binary>;
+
+  std::unique_ptr<RegistryKey> OpenCurrentUser(const std::string& path, bool create) override;
+
+  // Direct access for tests.
+  bool KeyExists(const std::string& path) const;
+  void Set(const std::string& path, const std::string& name, Value value);
+  const Value* Get(const std::string& path, const std::string& name) const;
+  // Makes every later write fail, to test how writers react.
+  bool fail_writes = false;
+  // Names of the values written through opened keys, in order.
+  std::vector<std::string> writes;
+
+ private:
+  struct Key {
+    std::vector<std::pair<std::string, Value>> values;
+  };
+  class OpenKey;
+  static std::string Normalize(const std::string& path);
+  void CreateWithParents(const std::string& normalized);
+  std::map<std::string, Key> keys_;  // by normalized path
+};
+
+}  // namespace gs::settings

@@ -1,0 +1,41 @@
+#pragma once
+// The registry of the current user, as the settings store uses it. The
+// Windows front-end implements it over the real registry; MemoryRegistry
+// (memory_registry.h) stands in for it in tests and off Windows.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace gs::settings {
+
+// A key that cannot be opened or created, a value that cannot be written,
+// or a value that exists with another type than the one asked for.
+struct RegistryError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class RegistryKey {
+ public:
+  virtual ~RegistryKey() = default;
+  virtual bool ValueExists(const std::string& name) = 0;
+  // A 32-bit number (DWORD) read as signed; any other type is an error.
+  virtual std::int32_t ReadInteger(const std::string& name) = 0;
+  // A plain or expandable string, not expanded, ending at its first zero
+  // character; any other type is an error.
+  virtual std::string ReadString(const std::string& name) = 0;
+  virtual void WriteInteger(const std::string& name, std::int32_t value) = 0;
+  // Written as a plain string value.
+  virtual void WriteString(const std::string& name, const std::string& value) = 0;
+};
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // `path` is taken from the root of the current user's hive, with or
+  // without a leading backslash. Without `create`, a missing key gives
+  // nullptr; with it, the key and any missing parent are created.
+  virtual std::unique_ptr<RegistryKey> OpenCurrentUser(const std::string& path, bool create) = 0;
+};
+
+}  // namespace gs::settings
