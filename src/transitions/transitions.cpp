@@ -107,6 +107,7 @@ void Transitions::RunTransition(platform::ImageControl& image, const gfx::Bitmap
   InTransitionGuard guard{InTransition};
   try {
     if (effect_id < 0 || effect_id > kMaxEffectId) effect_id = 1 + rng_.Next(kMaxEffectId);
+    last_effect_ = effect_id;
     EffectContext ctx(*this, image, new_picture, step_delay);
     Route(ctx, effect_id);
     PlainCopy(ctx);

@@ -38,6 +38,9 @@ class Transitions {
     fixed_seed_ = seed;
     has_fixed_seed_ = true;
   }
+  // The effect the last call played, after any random choice (0 before
+  // the first call).
+  int LastEffect() const { return last_effect_; }
   platform::Random& Rng() { return rng_; }
   platform::MessagePump& Pump() { return pump_; }
 
@@ -46,6 +49,7 @@ class Transitions {
   platform::Random rng_;
   std::uint64_t fixed_seed_ = 0;
   bool has_fixed_seed_ = false;
+  int last_effect_ = 0;
 };
 
 }  // namespace gs::transitions
