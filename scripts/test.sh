@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the core natively (plain and with
+# sanitizers), the Windows build under wine64, the i686 build compiled, and
+# the payload reader's fuzz target for a bounded time.
+#   FUZZ_SECONDS=60   how long the fuzz target runs (0 skips it)
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+"$root/scripts/setup-deps.sh" || exit 1
+
+jobs=$(nproc)
+passed=0
+failed=0
+failures=()
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+# ctest's summary line gives the counts of one run.
+run_ctest() {
+  local name=$1 dir=$2
+  shift 2
+  local log
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  if [ -z "$line" ]; then
+    failures+=("$name: ctest did not finish")
+    failed=$((failed + 1))
+  else
+    local total bad
+    bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+    [ "$bad" -eq 0 ] || failures+=("$name: $bad failed")
+  fi
+  rm -f "$log"
+}
+
+build() {
+  local preset=$1
+  step "build $preset"
+  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
+    failures+=("$preset: build failed")
+    failed=$((failed + 1))
+    return 1
+  fi
+}
+
+build native && { step "test native"; run_ctest native build/native; }
+build native-asan && { step "test native-asan"; run_ctest native-asan build/native-asan; }
+
+if build win64; then
+  step "test win64 under wine64"
+  "$root/scripts/wine-setup"
+  run_ctest win64 build/win64
+fi
+build win32 || true
+
+if [ "${FUZZ_SECONDS:-60}" != 0 ] && [ -x "$root/scripts/fuzz.sh" ]; then
+  step "fuzz the payload reader for ${FUZZ_SECONDS:-60} s"
+  if "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"; then
+    passed=$((passed + 1))
+  else
+    failures+=("fuzz: the payload reader crashed")
+    failed=$((failed + 1))
+  fi
+fi
+
+step "summary"
+for f in "${failures[@]}"; do echo "FAILED: $f"; done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
