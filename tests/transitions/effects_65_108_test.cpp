@@ -204,9 +204,17 @@ TEST(Ellipse, FromLeftGrowsUntilStep61ThenSquaresItsCorners) {
       if (13 * i + 1 < 800 && Revealed(f, 13 * i + 1, 300)) ++wrong_growth;
     }
     // Step 62: corners of 690 x 517 still leave the far corners.
-    if (i == 62) EXPECT_FALSE(Revealed(f, 799, 0) || Revealed(f, 799, 599));
-    // e(90) = max(0, 800 - ceil(32.4 * 12.5 * 2)) = 0: a plain rectangle.
-    if (i == 90) EXPECT_EQ(OldPixels(f), 0);
+    if (i == 62) {
+      EXPECT_FALSE(Revealed(f, 799, 0) || Revealed(f, 799, 599));
+    }
+    // e(90) = max(0, 800 - ceil(32.4 * 12.5 * 2)) = 0: the plain box
+    // (-800, 0, 800, 601). The platform's rounded boxes leave out their last
+    // column and row, so column 799 waits for the final draw.
+    if (i == 90) {
+      EXPECT_EQ(OldPixels(f), 600);
+      EXPECT_FALSE(Revealed(f, 799, 0) || Revealed(f, 799, 599));
+      EXPECT_TRUE(Revealed(f, 798, 0) && Revealed(f, 798, 599) && Revealed(f, 0, 599));
+    }
   };
   const auto r = rec.Run(73, 64);
   EXPECT_EQ(r.frames, 98);  // i = 0..97
