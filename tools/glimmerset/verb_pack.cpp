@@ -1,0 +1,193 @@
+// glimmerset pack: the player, unchanged, followed by a payload built from
+// the given pictures, melodies, texts and defaults.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+
+#include "cli.h"
+#include "payload/writer.h"
+#include "platform/files.h"
+#include "saver_io.h"
+#include "settings/effect_list.h"
+#include "verbs.h"
+
+namespace gs::cli {
+
+const char kPackUsage[] =
+    "pack -o OUT.scr --player FILE [--title T] [--about T] [--web URL] [--exit URL] "
+    "[--effects all|none|LIST] [--seconds N] [--order sequential|random|mixed] "
+    "[--display none|stretch|fit] [--speed 1-10] [--loop|--no-loop] [--mute] [--shuffle] "
+    "[--desktop-start] [--background FILE | --gradient 1-8] [--color1 RRGGBB] [--color2 RRGGBB] "
+    "[--preview FILE.bmp] [--melody FILE]... ITEM...";
+
+namespace {
+
+// Progress is worth showing only for packs that take a noticeable time.
+constexpr std::int64_t kProgressFrom = 16 << 20;
+
+int Choice(const std::string& option, const std::optional<std::string>& value,
+           std::initializer_list<const char*> names, int fallback) {
+  if (!value) return fallback;
+  int i = 0;
+  for (const char* n : names) {
+    if (*value == n) return i;
+    ++i;
+  }
+  std::string all;
+  for (const char* n : names) all += std::string(all.empty() ? "" : "|") + n;
+  throw UsageError(option + ": '" + *value + "' is not one of " + all);
+}
+
+// RRGGBB on the command line, 0x00BBGGRR in the payload.
+std::uint32_t PayloadColour(const std::string& option, const std::optional<std::string>& value,
+                            std::uint32_t fallback_rgb) {
+  const std::uint32_t rgb = value ? ParseColour(option, *value) : fallback_rgb;
+  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+std::string Text(Args& args, const char* option, std::string fallback = {}) {
+  auto v = args.Take(option);
+  return v ? *v : fallback;
+}
+
+std::string EffectList(const std::optional<std::string>& value) {
+  std::string list;
+  if (!value || *value == "all") {
+    for (int i = 1; i <= settings::kEffectListSize; ++i) list += static_cast<char>(i);
+  } else if (*value != "none") {
+    for (int id : ParseList("--effects", *value, 1, settings::kEffectListSize)) list += static_cast<char>(id);
+  }
+  return list;
+}
+
+// The temporary file beside the output that becomes the output only when
+// everything has been written; on any failure it is removed.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::string& out) : out_(out) {
+    const std::filesystem::path p(out);
+    path_ = (p.parent_path() / ("." + p.filename().string() + ".partial-XXXXXX")).string();
+    fd_ = ::mkstemp(path_.data());
+    if (fd_ < 0) throw Failure("cannot create a file beside '" + out + "'");
+  }
+  ~PartialFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_) ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  void Commit() {
+    // mkstemp leaves the file readable by its owner only; a saver is an
+    // ordinary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw Failure("cannot finish writing '" + out_ + "'");
+    if (::rename(path_.c_str(), out_.c_str()) != 0) throw Failure("cannot create '" + out_ + "'");
+    done_ = true;
+  }
+
+ private:
+  std::string out_;
+  std::string path_;
+  int fd_ = -1;
+  bool done_ = false;
+};
+
+}  // namespace
+
+int RunPack(const VerbArgs& arguments) {
+  Args args(arguments, {"--loop", "--no-loop", "--mute", "--shuffle", "--desktop-start"});
+  const std::string out = args.Require("-o");
+  const std::string player = args.Require("--player");
+  payload::PayloadStrings strings;
+  strings[payload::kTitle] = Text(args, "--title", std::filesystem::path(out).stem().string());
+  strings[payload::kAboutText] = Text(args, "--about");
+  strings[payload::kWebAddress] = Text(args, "--web");
+  strings[payload::kExitAddress] = Text(args, "--exit");
+  strings[payload::kDefaultEffects] = EffectList(args.Take("--effects"));
+
+  payload::PayloadHeader d;
+  auto seconds = args.Take("--seconds");
+  d.Seconds = seconds ? ParseInt("--seconds", *seconds, 1, 60) : 5;
+  d.DisplayOrder = Choice("--order", args.Take("--order"), {"sequential", "random", "mixed"}, 0);
+  d.Stretch = Choice("--display", args.Take("--display"), {"none", "stretch", "fit"}, 0);
+  auto speed = args.Take("--speed");
+  d.EffectSpeed = speed ? ParseInt("--speed", *speed, 1, 10) : 4;
+  const bool loop = args.TakeFlag("--loop"), no_loop = args.TakeFlag("--no-loop");
+  if (loop && no_loop) throw UsageError("--loop and --no-loop exclude each other");
+  d.Loop = no_loop ? 0 : 1;
+  d.Mute = args.TakeFlag("--mute") ? 1 : 0;
+  d.ShuffleMelody = args.TakeFlag("--shuffle") ? 1 : 0;
+  d.DesktopStart = args.TakeFlag("--desktop-start") ? 1 : 0;
+  const auto background = args.Take("--background");
+  const auto gradient = args.Take("--gradient");
+  if (background && gradient) throw UsageError("--background and --gradient exclude each other");
+  d.GradientStyle = gradient ? ParseInt("--gradient", *gradient, 1, 8) : 1;
+  d.BackColor1 = PayloadColour("--color1", args.Take("--color1"), 0x000000);
+  d.BackColor2 = PayloadColour("--color2", args.Take("--color2"), 0x000080);
+  const auto preview = args.Take("--preview");
+  const std::vector<std::string> melodies = args.TakeAll("--melody");
+  args.Finish();
+  const std::vector<std::string>& items = args.Operands();
+  if (items.empty()) throw UsageError("at least one picture or video is needed");
+
+  for (const std::string& item : items) {
+    if (!IsShownExt(ExtensionOf(item)))
+      throw UsageError(item + ": the player shows no file of extension '" + ExtensionOf(item) +
+                       "' (bmp, ico, wmf, emf, jpg, jpeg, gif, avi, mpeg, mpg)");
+  }
+  if (background && !IsPictureExt(ExtensionOf(*background)))
+    throw UsageError(*background + ": not a picture the player can draw as background");
+  for (const std::string& melody : melodies) {
+    const std::string ext = ExtensionOf(melody);
+    if (ext.empty() || ext.size() > payload::kExtSize)
+      throw UsageError(melody + ": a melody needs an extension of at most 4 characters after the dot");
+  }
+
+  std::deque<PathSource> sources;
+  payload::SaverContent content;
+  content.strings = strings;
+  content.defaults = d;
+  if (preview) content.preview = &sources.emplace_back(*preview);
+  for (const std::string& item : items) content.images.push_back({ExtensionOf(item), &sources.emplace_back(item)});
+  if (background) {
+    content.background = &sources.emplace_back(*background);
+    content.background_ext = ExtensionOf(*background);
+  }
+  for (const std::string& melody : melodies)
+    content.melodies.push_back({ExtensionOf(melody), &sources.emplace_back(melody)});
+  PathSource program(player);
+
+  PartialFile partial(out);
+  FdSink sink(partial.fd(), partial.path());
+  const bool show_progress = ::isatty(2) != 0;
+  int shown = -1;
+  auto progress = [&](std::int64_t done, std::int64_t total) {
+    if (!show_progress || total < kProgressFrom) return;
+    const int percent = static_cast<int>(done * 100 / total);
+    if (percent == shown) return;
+    shown = percent;
+    std::fprintf(stderr, "\rglimmerset pack: %3d%%%s", percent, done == total ? "\n" : "");
+    std::fflush(stderr);
+  };
+  try {
+    const payload::PayloadHeader written = payload::WriteSaver(sink, program, content, progress);
+    partial.Commit();
+    std::printf("%s: %d pictures, %d melodies, %d bytes of payload\n", out.c_str(), written.ImageCount,
+                written.MelodyCount, written.PayloadSize);
+  } catch (const payload::PayloadError& e) {
+    throw Failure(e.what());
+  } catch (const platform::FileError& e) {
+    throw Failure(e.what());
+  }
+  return 0;
+}
+
+}  // namespace gs::cli
