@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs the payload reader's fuzz target for a
+# bounded time. Usage: scripts/fuzz.sh [SECONDS] (default 60).
+# Exits non-zero when the target crashes or a sanitizer reports an error.
+set -euo pipefail
+seconds="${1:-60}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${GS_FUZZ_BUILD_DIR:-$root/build/fuzz}"
+
+cd "$root"
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" -j2 --target payload_reader_fuzz make_seed_corpus
+
+corpus="$build/fuzz-corpus"
+mkdir -p "$corpus" "$build/fuzz-artifacts"
+"$build/bin/make_seed_corpus" "$corpus"
+"$build/bin/payload_reader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" "$corpus"
