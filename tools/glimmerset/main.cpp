@@ -12,6 +12,7 @@ using namespace gs::cli;
 
 const Verb kVerbs[] = {
     {"gradient", kGradientUsage, RunGradient},
+    {"render", kRenderUsage, RunRender},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -16,5 +16,7 @@ struct Verb {
 
 int RunGradient(const VerbArgs& args);
 extern const char kGradientUsage[];
+int RunRender(const VerbArgs& args);
+extern const char kRenderUsage[];
 
 }  // namespace gs::cli
