@@ -1,0 +1,550 @@
+#include "shell/savermain.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "background/gradient.h"
+#include "gfx/canvas.h"
+#include "payload/byte_io.h"
+#include "payload/extract.h"
+#include "payload/reader.h"
+#include "platform/files.h"
+#include "settings/about_window.h"
+#include "settings/effect_list.h"
+#include "settings/settings.h"
+#include "slideshow/geometry.h"
+#include "slideshow/order.h"
+#include "slideshow/picture.h"
+#include "slideshow/preview.h"
+#include "wallpaper/wallpaper.h"
+
+namespace gs::shell {
+namespace {
+
+constexpr char kLoadFailure[] =
+    "The screen saver can not run because of one of the following reasons:\r\n"
+    "\r\n"
+    "* The file is corrupted\r\n"
+    "* Your computer is out of resources\r\n"
+    "* Windows error";
+constexpr char kWallpaperMessage[] = "Setting this picture as wallpaper";
+constexpr std::uint32_t kToolWindow = 0x80;
+
+bool EndsShow(std::uint32_t code) {
+  using namespace platform::msg;
+  switch (code) {
+    case kKeyDown:
+    case kKeyUp:
+    case kSysKeyDown:
+    case kSysKeyUp:
+    case kActivate:
+    case kActivateApp:
+    case kNcActivate:
+    case kLButtonDown:
+    case kRButtonDown:
+    case kMButtonDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TSSWindow::TSSWindow(platform::Platform& platform)
+    : p_(platform), transitions_(platform.Pump()), demo_(platform.Panel(), transitions_) {
+  p_.SetEvents(this);
+  p_.Panel().SetEffectNames(settings::EffectListNames());
+  host_ = std::make_unique<TScreenSaver>(p_);
+  host_->ConfigurationBoxStyle = TConfigBoxStyle::cbsPanel;
+  host_->HasConfigurationBoxPanel = true;
+  host_->OnPreviewActive = [this] { ScreenSaverPreviewActive(); };
+  host_->OnMainSaverActive = [this] { ScreenSaverMainSaverActive(); };
+  host_->OnConfigBoxActive = [this] { ScreenSaverConfigBoxActive(); };
+  host_->Loaded();
+  FormCreate();
+}
+
+TSSWindow::~TSSWindow() { p_.SetEvents(nullptr); }
+
+// ---------------------------------------------------------------- lifecycle
+
+void TSSWindow::ScreenSaverMainSaverActive() { SaverActive = true; }
+
+void TSSWindow::ScreenSaverPreviewActive() {
+  PreviewMode = true;
+  ScreenSaverMainSaverActive();
+}
+
+void TSSWindow::ScreenSaverConfigBoxActive() { ReadData(true); }
+
+void TSSWindow::FormCreate() {
+  p_.App().SetHiddenWindowExStyle(kToolWindow);
+  if (!SaverActive) {
+    demo_.Start();
+    p_.DemoTimer().SetEnabled(true);
+    return;
+  }
+  plain_draw_ = true;
+  if (PreviewMode) {
+    p_.Window().SetColor(0);
+    LoadPreviewImage();
+    return;
+  }
+  transitions_.Rng().Seed(p_.Pump().ClockSeed());
+  BackgroundBitmap = gfx::Bitmap();
+  if (!ReadData(false)) return;
+  if (!header_.Mute) {
+    if (header_.ShuffleMelody) {
+      MPlayNotify(p_.Media().NotifyValue());
+    } else {
+      LoadMelody(Melodies.CurrentMelody);
+    }
+  }
+  p_.App().SetInputWatch(true);
+  CurrentImage = -1;
+  ChooseNextCounter();
+  if (header_.DesktopStart) {
+    plain_draw_ = false;
+    LoadImage(-1);
+  } else {
+    LoadImage(CurrentImage);
+    ChooseNextCounter();
+  }
+  // With the desktop copy first, a single picture still follows it once.
+  const int needed = header_.DesktopStart ? 1 : 2;
+  if (ImageCount() >= needed && !video_playing_) {
+    RestartSlideTimer(header_.DesktopStart ? 1 : static_cast<long long>(header_.Seconds) * 1000);
+  } else {
+    p_.SlideTimer().SetEnabled(false);
+  }
+}
+
+void TSSWindow::FormShow() { StartCursorPos = p_.Saver().CursorPos(); }
+
+void TSSWindow::FormHide() { p_.App().SetInputWatch(false); }
+
+void TSSWindow::Close() {
+  if (closed_) return;
+  closed_ = true;
+  FormClose();
+  p_.Window().Destroy();
+  p_.App().Terminate();
+}
+
+void TSSWindow::FormClose() {
+  transitions_.StopRequested = true;
+  p_.SlideTimer().SetEnabled(false);
+  p_.Window().Hide();
+  FormHide();
+  p_.Saver().ShowCursor(true);
+  platform::FileSystem& files = p_.Files();
+  try {
+    files.DeleteIfExists(files.TempFolder() + payload::kDataTempName);
+  } catch (const std::exception&) {
+  }
+  host_.reset();
+  if (!PreviewMode) {
+    try {
+      if (Melodies.Valid(MelodyCount())) files.DeleteIfExists(MelodyFile(Melodies.CurrentMelody));
+      // A video still playing when the window closes leaves its copy too.
+      const std::string playing = p_.Media().FileName();
+      if (SaverActive && !playing.empty()) {
+        p_.Media().SetNotify(false);
+        p_.Media().Close();
+        files.DeleteIfExists(playing);
+      }
+    } catch (const std::exception&) {
+    }
+    if (SaverActive && !strings_[payload::kExitAddress].empty()) {
+      p_.System().OpenDefault(strings_[payload::kExitAddress], 0);
+    }
+    if (!SaverActive) {
+      try {
+        settings::WriteSettings(p_.Registry(), strings_[payload::kTitle],
+                                settings::SettingsFromPanel(p_.Panel()));
+      } catch (const std::exception& e) {
+        p_.App().MessageBox(e.what(), p_.App().Title(), platform::MessageIcon::Stop);
+      }
+    }
+  }
+  if (SaverActive) {
+    BackgroundBitmap = gfx::Bitmap();
+    images_.clear();
+  }
+}
+
+// ---------------------------------------------------------------- input
+
+void TSSWindow::Suspend() {
+  Suspended = true;
+  slide_timer_was_on_ = p_.SlideTimer().Enabled();
+  p_.SlideTimer().SetEnabled(false);
+}
+
+void TSSWindow::Resume() {
+  // The timer runs again only if it ran before: a video or a single picture
+  // keeps it off.
+  if (slide_timer_was_on_) p_.SlideTimer().SetEnabled(true);
+  Suspended = false;
+}
+
+void TSSWindow::DeactivateScrSaver(const platform::InputMessage& message) {
+  if (Suspended || closed_) return;
+  bool end = false;
+  if (message.code == platform::msg::kMouseMove) {
+    const auto bits = static_cast<std::uint32_t>(message.lparam);
+    const int x = static_cast<int>(bits & 0xFFFFu);
+    const int y = static_cast<int>((bits >> 16) & 0xFFFFu);
+    end = std::abs(x - StartCursorPos.x) > 5 || std::abs(y - StartCursorPos.y) > 5;
+  } else {
+    end = EndsShow(message.code);
+  }
+  if (message.code == platform::msg::kKeyDown && message.wparam == platform::msg::kVkF2) {
+    try {
+      SetCurrentImageAsWallpaper();
+    } catch (const std::exception&) {
+      // The show goes on whatever happened to the wallpaper.
+    }
+    end = false;
+  }
+  FinishSceenSaver(end);
+}
+
+void TSSWindow::FinishSceenSaver(bool check) {
+  if (closed_) return;
+  if (check && !transitions_.InTransition) {
+    Suspend();
+    const bool verified = host_ ? host_->VerifyPassword() : true;
+    Resume();
+    if (!verified) check = false;
+  }
+  if (!check) return;
+  try {
+    platform::MediaPlayer& media = p_.Media();
+    media.SetNotify(false);
+    media.Close();
+    const std::string file = media.FileName();
+    if (!file.empty()) p_.Files().DeleteIfExists(file);
+  } catch (const std::exception&) {
+  }
+  if (transitions_.InTransition) {
+    transitions_.StopRequested = true;
+  } else {
+    Close();
+  }
+}
+
+// ---------------------------------------------------------------- payload
+
+bool TSSWindow::ReadData(bool settings_only) {
+  try {
+    platform::FileSystem& files = p_.Files();
+    payload::FileSource file(files.OpenRead(p_.Command().ExecutablePath()));
+    header_ = payload::ReadHeader(file);
+    strings_ = payload::ReadStrings(file, header_);
+    const std::string& title = strings_[payload::kTitle];
+    const settings::SaverSettings loaded =
+        settings::ReadSettings(p_.Registry(), title, settings::DefaultsFromPayload(header_, strings_));
+    settings::ApplySettings(loaded, header_, strings_);
+
+    platform::ConfigPanel& panel = p_.Panel();
+    panel.SetSeconds(header_.Seconds);
+    p_.SlideTimer().SetInterval(static_cast<int>(
+        std::clamp(static_cast<long long>(header_.Seconds) * 1000, 0LL, static_cast<long long>(INT_MAX))));
+    settings::FillPanel(panel, loaded);
+    p_.App().SetTitle(title);
+    p_.Window().SetCaption(title);
+    panel.SetWebsiteVisible(!strings_[payload::kWebAddress].empty());
+    if (settings_only) return true;
+
+    p_.Window().SetColor(header_.BackColor1);
+    const std::string temp_folder = files.TempFolder();
+    images_ = payload::ReadImageTable(file, header_);
+    CurrentImage = 0;
+    PaintBackground(temp_folder);
+    melodies_ = payload::ReadMelodyTable(file, header_);
+    Melodies.CurrentMelody = 0;
+    return true;
+  } catch (...) {
+    p_.App().MessageBox(kLoadFailure, p_.App().Title(), platform::MessageIcon::Stop);
+    p_.App().Terminate();
+    return false;
+  }
+}
+
+void TSSWindow::PaintBackground(const std::string& temp_folder) {
+  BackgroundBitmap.Resize(p_.Window().ClientWidth(), p_.Window().ClientHeight());
+  gfx::Canvas canvas(BackgroundBitmap);
+  if (header_.BackgroundSize != 0) {
+    const payload::Layout layout = payload::MakeLayout(header_);
+    const std::string temp = temp_folder + payload::BackgroundTempName(header_.BackgroundExt);
+    gfx::Bitmap picture;
+    try {
+      payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), temp,
+                            static_cast<std::int32_t>(layout.background), header_.BackgroundSize);
+      picture = slideshow::LoadPictureFile(temp);
+    } catch (...) {
+      p_.Files().DeleteIfExists(temp);
+      throw;
+    }
+    p_.Files().DeleteIfExists(temp);
+    const int w = picture.Width();
+    const int h = picture.Height();
+    if (w <= 0 || h <= 0) return;
+    for (int y = 0; y < BackgroundBitmap.Height(); y += h)
+      for (int x = 0; x < BackgroundBitmap.Width(); x += w) canvas.Copy(x, y, picture, picture.Bounds());
+    return;
+  }
+  background::DrawGradient(canvas, background::GradientStyleFromPayload(header_.GradientStyle),
+                           header_.BackColor1, header_.BackColor2, BackgroundBitmap.Bounds());
+}
+
+// ---------------------------------------------------------------- slides
+
+void TSSWindow::ChooseNextCounter() {
+  slideshow::ChooseNext(ImageCount(), header_.DisplayOrder, CurrentImage, ImageDeck, transitions_.Rng());
+}
+
+void TSSWindow::RestartSlideTimer(long long milliseconds) {
+  p_.SlideTimer().SetInterval(static_cast<int>(std::clamp(milliseconds, 0LL, static_cast<long long>(INT_MAX))));
+  p_.SlideTimer().SetEnabled(true);
+}
+
+void TSSWindow::TimerTimer() {
+  p_.SlideTimer().SetEnabled(false);
+  LoadImage(CurrentImage);
+  if (closed_) return;
+  ChooseNextCounter();
+  p_.SlideTimer().SetInterval(static_cast<int>(
+      std::clamp(static_cast<long long>(header_.Seconds) * 1000, 0LL, static_cast<long long>(INT_MAX))));
+  if (ImageCount() >= 2 && !PreviewMode && !video_playing_) p_.SlideTimer().SetEnabled(true);
+}
+
+int TSSWindow::RandomEffect(const std::string& effect_list) {
+  if (effect_list.empty()) return 0;
+  const int i = transitions_.Rng().Next(static_cast<int>(effect_list.size()));
+  return static_cast<unsigned char>(effect_list[static_cast<std::size_t>(i)]);
+}
+
+void TSSWindow::DrawOnImage(const gfx::Bitmap& work) {
+  platform::ImageControl& image = p_.Image();
+  gfx::Canvas(image.Picture()).Copy(0, 0, work, work.Bounds());
+  image.Invalidate(work.Bounds());
+}
+
+void TSSWindow::LoadImage(int index) {
+  std::string temp;
+  try {
+    gfx::Bitmap work(p_.Window().ClientWidth(), p_.Window().ClientHeight());
+    gfx::Canvas canvas(work);
+    canvas.Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
+    if (index == -1) {
+      p_.System().CaptureDesktop(work);
+      DrawOnImage(work);
+      return;
+    }
+    const payload::MediaEntry& entry = images_.at(static_cast<std::size_t>(index));
+    const payload::Layout layout = payload::MakeLayout(header_);
+    temp = p_.Files().TempFolder() + payload::ImageTempName(entry.Ext);
+    payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), temp,
+                          static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
+    if (payload::IsVideoExt(entry.Ext)) {
+      PlayVideo(work, temp);
+      return;
+    }
+    const gfx::Bitmap picture = slideshow::LoadPictureFile(temp);
+    slideshow::DrawPicture(canvas, picture,
+                           slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.Width(),
+                                                  picture.Height()));
+    shown_image_ = index;
+    picture_shown_ = true;
+    if (plain_draw_) {
+      DrawOnImage(work);
+    } else {
+      transitions_.RunTransition(p_.Image(), work, RandomEffect(strings_[payload::kDefaultEffects]), 0,
+                                 slideshow::TransitionStepsFor(header_.EffectSpeed, p_.Window().Width()));
+      if (transitions_.StopRequested) FinishSceenSaver(true);
+    }
+    p_.Files().DeleteIfExists(temp);
+    plain_draw_ = false;
+  } catch (const std::exception&) {
+    // The picture is skipped; its copy is not left behind.
+    if (!temp.empty()) {
+      try {
+        p_.Files().DeleteIfExists(temp);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+void TSSWindow::PlayVideo(const gfx::Bitmap& work, const std::string& file) {
+  DrawOnImage(work);
+  platform::MediaPlayer& media = p_.Media();
+  media.SetDisplayWindow(0);
+  media.SetNotify(false);
+  media.Close();
+  media.SetFileName(file);
+  media.Open();
+  const gfx::Rect natural = media.DisplayRect();
+  platform::VideoPanel& panel = p_.Video();
+  panel.SetEnabled(false);
+  const slideshow::PanelBounds b = slideshow::VideoPanelBounds(
+      header_.Stretch, p_.Window().Width(), p_.Window().Height(), p_.System().ScreenWidth(),
+      p_.System().ScreenHeight(), natural.right, natural.bottom);
+  panel.SetBounds(b.left, b.top, b.width, b.height);
+  media.SetDisplayWindow(panel.Handle());
+  media.SetDisplayRect(panel.ClientRect());
+  media.Play();
+  panel.Show();
+  p_.SlideTimer().SetEnabled(false);
+  video_playing_ = true;
+  shown_image_ = -1;
+  plain_draw_ = false;
+}
+
+void TSSWindow::LoadPreviewImage() {
+  slideshow::LoadPreviewImage(p_.Files(), p_.Command().ExecutablePath(), p_.Image());
+}
+
+// ---------------------------------------------------------------- music
+
+std::string TSSWindow::MelodyFile(int index) const {
+  return p_.Files().TempFolder() + payload::MelodyTempName(melodies_.at(static_cast<std::size_t>(index)).Ext);
+}
+
+void TSSWindow::LoadMelody(int index) {
+  if (index < 0 || index >= MelodyCount()) return;
+  try {
+    const payload::MediaEntry& entry = melodies_[static_cast<std::size_t>(index)];
+    const payload::Layout layout = payload::MakeLayout(header_);
+    const std::string file = MelodyFile(index);
+    payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), file,
+                          static_cast<std::int32_t>(payload::MelodyPosition(layout, entry)), entry.Size);
+    platform::MediaPlayer& media = p_.Media();
+    if (media.IsOpen()) media.Close();
+    media.SetFileName(file);
+    media.Open();
+    media.Play();
+  } catch (const std::exception&) {
+    // The show goes on without music.
+  }
+}
+
+void TSSWindow::MPlayNotify(platform::MediaResult result) {
+  if (result != platform::MediaResult::Successful || closed_) return;
+  try {
+    platform::MediaPlayer& media = p_.Media();
+    media.SetNotify(false);
+    if (video_playing_) {
+      const std::string file = media.FileName();
+      p_.System().SetTaskbarVisible(false);
+      media.Close();
+      p_.System().SetTaskbarVisible(true);
+      p_.Video().Hide();
+      p_.Files().DeleteIfExists(file);
+      RestartSlideTimer(1);
+      video_playing_ = false;
+    } else {
+      media.Close();
+    }
+    if (Melodies.Valid(MelodyCount())) p_.Files().DeleteIfExists(MelodyFile(Melodies.CurrentMelody));
+    // Muted music stays silent also after a video.
+    if (header_.Mute) return;
+    Melodies.Advance(MelodyCount(), header_.ShuffleMelody != 0, header_.Loop != 0, transitions_.Rng());
+    if (Melodies.Valid(MelodyCount())) LoadMelody(Melodies.CurrentMelody);
+  } catch (const std::exception&) {
+  }
+}
+
+// ---------------------------------------------------------------- wallpaper
+
+void TSSWindow::SetCurrentImageAsWallpaper() {
+  // Nothing while a video plays or while the desktop copy is still on screen.
+  if (shown_image_ < 0 || !picture_shown_) return;
+  p_.Window().DrawImageText(100, 200, kWallpaperMessage);
+  const payload::MediaEntry& entry = images_.at(static_cast<std::size_t>(shown_image_));
+  const payload::Layout layout = payload::MakeLayout(header_);
+  platform::FileSystem& files = p_.Files();
+  const std::string temp = files.TempFolder() + payload::WallpaperTempName(entry.Ext);
+  const std::string target = wallpaper::WallpaperFile(files.WindowsFolder());
+  try {
+    payload::ExtractEntry(files, p_.Command().ExecutablePath(), temp,
+                          static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
+    wallpaper::WriteWallpaperFile(files, p_.System(), temp, target);
+  } catch (...) {
+    files.DeleteIfExists(temp);
+    throw;
+  }
+  files.DeleteIfExists(temp);
+  wallpaper::WriteWallpaperSettings(p_.Registry(), p_.System(), target, header_.Stretch == slideshow::kStretch);
+}
+
+// ---------------------------------------------------------------- panel
+
+void TSSWindow::tmrPreviewTransTimer() { demo_.Tick(); }
+
+void TSSWindow::btnAboutClick() {
+  settings::AboutFormShow(p_.About(), strings_);
+  p_.About().ShowModal();
+}
+
+void TSSWindow::btnWebsiteClick() { p_.System().OpenDefault(strings_[payload::kWebAddress], p_.Window().Handle()); }
+
+void TSSWindow::btnSelectAllClick() {
+  p_.Panel().SetEffectChecks(std::vector<bool>(p_.Panel().EffectChecks().size(), true));
+}
+
+void TSSWindow::btnSelectNoneClick() {
+  p_.Panel().SetEffectChecks(std::vector<bool>(p_.Panel().EffectChecks().size(), false));
+}
+
+void TSSWindow::lbEffectsClick() { demo_.Click(); }
+
+void TSSWindow::LinkClick() { p_.System().OpenDefault(settings::kAuthoringToolPage, p_.About().Handle()); }
+
+// ---------------------------------------------------------------- events
+
+void TSSWindow::OnSlideTimer() {
+  if (!closed_) TimerTimer();
+}
+
+void TSSWindow::OnDemoTimer() {
+  if (!closed_) tmrPreviewTransTimer();
+}
+
+void TSSWindow::OnMediaNotify(platform::MediaResult result) { MPlayNotify(result); }
+
+void TSSWindow::OnInputMessage(const platform::InputMessage& message) { DeactivateScrSaver(message); }
+
+void TSSWindow::OnPanelCommand(platform::PanelCommand command) {
+  if (closed_) return;
+  switch (command) {
+    case platform::PanelCommand::Close:
+      btnCloseClick();
+      break;
+    case platform::PanelCommand::About:
+      btnAboutClick();
+      break;
+    case platform::PanelCommand::Website:
+      btnWebsiteClick();
+      break;
+    case platform::PanelCommand::SelectAll:
+      btnSelectAllClick();
+      break;
+    case platform::PanelCommand::SelectNone:
+      btnSelectNoneClick();
+      break;
+    case platform::PanelCommand::EffectsClick:
+      lbEffectsClick();
+      break;
+  }
+}
+
+void TSSWindow::OnAboutLinkClick() { LinkClick(); }
+
+}  // namespace gs::shell

@@ -1,0 +1,117 @@
+#pragma once
+// TSSWindow, the main window: the full-screen show, the preview picture and
+// the configuration dialog, each set up by the host's mode event and torn
+// down by FormClose. The platform supplies windows, timers, input, media,
+// registry, shell and dialogs; every decision is made here.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "music/playlist.h"
+#include "payload/format.h"
+#include "platform/platform.h"
+#include "settings/config_panel.h"
+#include "shell/screensaver.h"
+#include "transitions/transitions.h"
+
+namespace gs::shell {
+
+class TSSWindow : public platform::PlatformEvents {
+ public:
+  // Builds the window: the host reads the command line and raises its mode
+  // event, then FormCreate runs.
+  explicit TSSWindow(platform::Platform& platform);
+  ~TSSWindow() override;
+
+  // Form events.
+  void FormCreate();
+  void FormShow();
+  void FormHide();
+  void FormClose();
+  // Closes the window once: FormClose, then the window goes and the
+  // application ends.
+  void Close();
+
+  // Host events.
+  void ScreenSaverMainSaverActive();
+  void ScreenSaverPreviewActive();
+  void ScreenSaverConfigBoxActive();
+
+  // Published methods.
+  void Suspend();
+  void Resume();
+  void FinishSceenSaver(bool check);
+  void DeactivateScrSaver(const platform::InputMessage& message);
+  void SetCurrentImageAsWallpaper();
+  bool ReadData(bool settings_only);
+  int RandomEffect(const std::string& effect_list);
+  void LoadMelody(int index);
+  void LoadImage(int index);
+  void LoadPreviewImage();
+  void ChooseNextCounter();
+
+  // Handlers.
+  void TimerTimer();
+  void MPlayNotify(platform::MediaResult result);
+  void tmrPreviewTransTimer();
+  void btnCloseClick() { Close(); }
+  void btnAboutClick();
+  void btnWebsiteClick();
+  void btnSelectAllClick();
+  void btnSelectNoneClick();
+  void lbEffectsClick();
+  void LinkClick();
+
+  // PlatformEvents.
+  void OnCloseRequested() override { Close(); }
+  void OnSlideTimer() override;
+  void OnDemoTimer() override;
+  void OnMediaNotify(platform::MediaResult result) override;
+  void OnInputMessage(const platform::InputMessage& message) override;
+  void OnPanelCommand(platform::PanelCommand command) override;
+  void OnAboutLinkClick() override;
+
+  // State, readable by tests.
+  bool SaverActive = false;
+  bool PreviewMode = false;
+  gfx::Point StartCursorPos;
+  gfx::Bitmap BackgroundBitmap;
+  int CurrentImage = 0;
+  std::vector<int> ImageDeck;
+  music::MelodyPlaylist Melodies;
+  bool Suspended = false;
+  bool Closed() const { return closed_; }
+  bool VideoPlaying() const { return video_playing_; }
+  int ShownImage() const { return shown_image_; }
+  const payload::PayloadHeader& Header() const { return header_; }
+  const payload::PayloadStrings& Strings() const { return strings_; }
+  const std::vector<payload::MediaEntry>& ImageTable() const { return images_; }
+  transitions::Transitions& Trans() { return transitions_; }
+
+ private:
+  void DrawOnImage(const gfx::Bitmap& work);
+  void PlayVideo(const gfx::Bitmap& work, const std::string& file);
+  void PaintBackground(const std::string& temp_folder);
+  int ImageCount() const { return static_cast<int>(images_.size()); }
+  int MelodyCount() const { return static_cast<int>(melodies_.size()); }
+  std::string MelodyFile(int index) const;
+  void RestartSlideTimer(long long milliseconds);
+
+  platform::Platform& p_;
+  transitions::Transitions transitions_;
+  settings::EffectDemo demo_;
+  std::unique_ptr<TScreenSaver> host_;
+  payload::PayloadHeader header_;
+  payload::PayloadStrings strings_;
+  std::vector<payload::MediaEntry> images_;
+  std::vector<payload::MediaEntry> melodies_;
+  bool plain_draw_ = false;
+  int shown_image_ = 0;
+  bool video_playing_ = false;
+  bool picture_shown_ = false;  // a stored picture (not the desktop copy) is on screen
+  bool slide_timer_was_on_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace gs::shell

@@ -1,0 +1,40 @@
+#include "slideshow/preview.h"
+
+#include <exception>
+
+#include "gfx/canvas.h"
+#include "imaging/bmp.h"
+#include "payload/byte_io.h"
+#include "payload/extract.h"
+#include "payload/reader.h"
+
+namespace gs::slideshow {
+
+void LoadPreviewImage(platform::FileSystem& files, const std::string& program,
+                      platform::ImageControl& image) {
+  std::string temp;
+  try {
+    payload::PayloadHeader header;
+    {
+      payload::FileSource source(files.OpenRead(program));
+      header = payload::ReadHeader(source);
+    }
+    if (header.PreviewSize <= 0) return;
+    const payload::Layout layout = payload::MakeLayout(header);
+    temp = files.TempFolder() + payload::kPreviewTempName;
+    payload::ExtractEntry(files, program, temp, static_cast<std::int32_t>(layout.payload_start),
+                          header.PreviewSize);
+    const gfx::Bitmap picture = imaging::ReadBmpFile(temp);
+    // The picture is in memory now; the copy has served its purpose.
+    files.DeleteIfExists(temp);
+    temp.clear();
+    gfx::Bitmap& screen = image.Picture();
+    gfx::Canvas(screen).StretchCopy({0, 0, image.Width(), image.Height()}, picture, picture.Bounds());
+    image.Invalidate({0, 0, image.Width(), image.Height()});
+  } catch (const std::exception&) {
+    // No payload, no preview or a damaged one: the window stays black.
+    if (!temp.empty()) files.DeleteIfExists(temp);
+  }
+}
+
+}  // namespace gs::slideshow

@@ -1,0 +1,46 @@
+#include "wallpaper/wallpaper.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "imaging/bmp.h"
+#include "slideshow/picture.h"
+
+namespace gs::wallpaper {
+
+std::string WallpaperFile(const std::string& windows_folder) {
+  return (std::filesystem::path(windows_folder) / "Screen Saver Wallpaper.bmp").string();
+}
+
+void WriteWallpaperFile(platform::FileSystem& files, platform::Shell& shell, const std::string& picture,
+                        const std::string& target) {
+  std::string ext = std::filesystem::path(picture).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".bmp") {
+    shell.CopyFile(picture, target);
+    return;
+  }
+  const gfx::Bitmap decoded = slideshow::LoadPictureFile(picture);
+  const std::vector<std::uint8_t> bytes = imaging::EncodeBmp24(decoded);
+  auto out = files.CreateReplacing(target);
+  out->Write(bytes);
+  out->Close();
+}
+
+void WriteWallpaperSettings(settings::Registry& registry, platform::Shell& shell, const std::string& path,
+                            bool stretched) {
+  {
+    auto key = registry.OpenCurrentUser("Control Panel\\Desktop", true);
+    if (!key) throw settings::RegistryError("cannot open Control Panel\\Desktop");
+    key->WriteString("Wallpaper", path);
+    key->WriteString("TileWallpaper", "0");
+    key->WriteString("WallpaperStyle", stretched ? "2" : "0");
+    key->WriteString("WallpaperOriginX", "0");
+    key->WriteString("WallpaperOriginY", "0");
+  }
+  shell.ApplyDesktopWallpaper();
+}
+
+}  // namespace gs::wallpaper
