@@ -1,0 +1,275 @@
+// End-to-end runs of the pack, inspect and unpack verbs of the built tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "payload/reader.h"
+#include "payload/saver_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gs::payload;
+namespace hand = gs::payload::testing;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class PayloadVerbs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("gs-verbs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    player = std::string("MZ") + std::string(1000, '\x90') + "player";
+    WriteAll(dir / "player.exe", player);
+    WriteAll(dir / "a.jpg", "JPEG bytes");
+    WriteAll(dir / "b.MPEG", "MPEG video bytes");
+    WriteAll(dir / "c.gif", "GIF89a picture");
+    WriteAll(dir / "tune.mid", "MThd melody");
+    WriteAll(dir / "bg.bmp", hand::TinyBmp());
+    WriteAll(dir / "preview.bmp", hand::TinyBmp());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  ToolRun Tool(const std::string& args) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" GLIMMERSET_EXE "' " + args + " 2>stderr.txt";
+    ToolRun r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = ReadAll(dir / "stderr.txt");
+    fs::remove(dir / "stderr.txt");
+    return r;
+  }
+
+  Payload Read(const std::string& name, std::vector<std::uint8_t>& bytes) {
+    const std::string s = ReadAll(dir / name);
+    bytes.assign(s.begin(), s.end());
+    MemorySource src(bytes);
+    return ReadPayload(src);
+  }
+
+  // Every entry of the folder, to show that a failed run left nothing.
+  std::vector<std::string> Listing() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir;
+  std::string player;
+};
+
+std::string At(const std::vector<std::uint8_t>& f, std::int64_t at, std::int64_t n) {
+  return std::string(f.begin() + at, f.begin() + at + n);
+}
+
+TEST_F(PayloadVerbs, PackStoresEverythingByteForByte) {
+  const ToolRun r = Tool(
+      "pack -o show.scr --player player.exe --title 'Caf\xE9 Show' --about 'About it' --web http://w.invalid "
+      "--exit http://x.invalid --effects 1-3,43,102 --seconds 12 --order mixed --display fit --speed 9 "
+      "--no-loop --mute --shuffle --desktop-start --background bg.bmp --color1 102030 --color2 A0B0C0 "
+      "--preview preview.bmp --melody tune.mid a.jpg b.MPEG c.gif");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::uint8_t> f;
+  const Payload p = Read("show.scr", f);
+  const PayloadHeader& h = p.header;
+  const Layout l = MakeLayout(h);
+  EXPECT_EQ(At(f, 0, l.payload_start), player) << "the player is copied unchanged";
+  EXPECT_EQ(p.strings[kTitle], "Caf\xE9 Show");
+  EXPECT_EQ(p.strings[kAboutText], "About it");
+  EXPECT_EQ(p.strings[kWebAddress], "http://w.invalid");
+  EXPECT_EQ(p.strings[kExitAddress], "http://x.invalid");
+  EXPECT_EQ(p.strings[kDefaultEffects], std::string("\x01\x02\x03\x2B\x66"));
+  EXPECT_EQ(h.Seconds, 12);
+  EXPECT_EQ(h.DisplayOrder, 2);
+  EXPECT_EQ(h.Stretch, 2);
+  EXPECT_EQ(h.EffectSpeed, 9);
+  EXPECT_EQ(h.Loop, 0);
+  EXPECT_EQ(h.Mute, 1);
+  EXPECT_EQ(h.ShuffleMelody, 1);
+  EXPECT_EQ(h.DesktopStart, 1);
+  EXPECT_EQ(h.BackColor1, 0x00302010u) << "RRGGBB on the command line is stored as 0x00BBGGRR";
+  EXPECT_EQ(h.BackColor2, 0x00C0B0A0u);
+  EXPECT_EQ(h.BackgroundExt, ".bmp");
+  EXPECT_EQ(At(f, l.payload_start, h.PreviewSize), hand::TinyBmp());
+  EXPECT_EQ(At(f, l.background, h.BackgroundSize), hand::TinyBmp());
+  const char* names[] = {"a.jpg", "b.MPEG", "c.gif"};
+  ASSERT_EQ(p.images.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(p.images[i].Ext, fs::path(names[i]).extension().string());
+    EXPECT_EQ(At(f, ImagePosition(l, p.images[i]), p.images[i].Size), ReadAll(dir / names[i]));
+  }
+  ASSERT_EQ(p.melodies.size(), 1u);
+  EXPECT_EQ(p.melodies[0].Ext, ".mid");
+  EXPECT_EQ(At(f, MelodyPosition(l, p.melodies[0]), p.melodies[0].Size), "MThd melody");
+}
+
+TEST_F(PayloadVerbs, PackDefaults) {
+  ASSERT_EQ(Tool("pack -o 'Quiet Garden.scr' --player player.exe a.jpg").status, 0);
+  std::vector<std::uint8_t> f;
+  const Payload p = Read("Quiet Garden.scr", f);
+  EXPECT_EQ(p.strings[kTitle], "Quiet Garden");
+  EXPECT_EQ(p.strings[kDefaultEffects].size(), 102u);
+  EXPECT_EQ(p.strings[kDefaultEffects].front(), '\x01');
+  EXPECT_EQ(p.strings[kDefaultEffects].back(), '\x66');
+  EXPECT_EQ(p.header.Seconds, 5);
+  EXPECT_EQ(p.header.DisplayOrder, 0);
+  EXPECT_EQ(p.header.Stretch, 0);
+  EXPECT_EQ(p.header.EffectSpeed, 4);
+  EXPECT_EQ(p.header.Loop, 1);
+  EXPECT_EQ(p.header.Mute, 0);
+  EXPECT_EQ(p.header.GradientStyle, 1);
+  EXPECT_EQ(p.header.BackColor1, 0u);
+  EXPECT_EQ(p.header.BackColor2, 0x00800000u) << "dark blue";
+  EXPECT_EQ(p.header.PreviewSize, 0);
+  EXPECT_EQ(p.header.BackgroundSize, 0);
+  EXPECT_EQ(p.melodies.size(), 0u);
+}
+
+TEST_F(PayloadVerbs, PackRefusesBadInputAndLeavesNothing) {
+  const auto before = Listing();
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"a.jpg notes.txt", 2, "notes.txt"},
+           Case{"--loop --no-loop a.jpg", 2, "--no-loop"},
+           Case{"--background bg.bmp --gradient 2 a.jpg", 2, "--gradient"},
+           Case{"--background b.MPEG a.jpg", 2, "b.MPEG"},
+           Case{"--effects 0 a.jpg", 2, "--effects"},
+           Case{"--speed 11 a.jpg", 2, "--speed"},
+           Case{"--melody tune.abcde a.jpg", 2, "tune.abcde"},
+           Case{"", 2, "picture"},
+           Case{"--preview a.jpg a.jpg", 1, "bitmap"},
+           Case{"missing.jpg", 1, "missing.jpg"},
+       }) {
+    const ToolRun r = Tool(std::string("pack -o out.scr --player player.exe ") + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(Listing(), before) << c.args;
+  }
+  const ToolRun r = Tool("pack -o out.scr --player absent.exe a.jpg");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Listing(), before);
+}
+
+TEST_F(PayloadVerbs, InspectPrintsFieldsAndJson) {
+  ASSERT_EQ(Tool("pack -o s.scr --player player.exe --title 'Caf\xE9' --melody tune.mid a.jpg").status, 0);
+  const ToolRun text = Tool("inspect s.scr");
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* field : {"PayloadSize", "ImageSectionSize", "BackgroundExt", "EffectSpeed", "Title", "\".jpg\""})
+    EXPECT_NE(text.out.find(field), std::string::npos) << field;
+
+  const ToolRun json = Tool("inspect --json s.scr");
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::vector<std::uint8_t> f;
+  const Payload p = Read("s.scr", f);
+  const std::string header_start = "\"header\": {\"PayloadSize\": " + std::to_string(p.header.PayloadSize) +
+                                   ", \"FileSize\": " + std::to_string(f.size()) + ", \"ImageCount\": 1";
+  EXPECT_NE(json.out.find(header_start), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"BackgroundExt\": \"\"}"), std::string::npos);
+  EXPECT_NE(json.out.find("\"strings\": [\"Caf\xC3\xA9\", \"\""), std::string::npos)
+      << "byte 0xE9 is the code point U+00E9";
+  const std::string image = "\"images\": [{\"Offset\": " + std::to_string(p.images[0].Offset) +
+                            ", \"Size\": 10, \"Ext\": \".jpg\"}]";
+  EXPECT_NE(json.out.find(image), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"melodies\": [{\"Offset\": 16, \"Size\": 11, \"Ext\": \".mid\"}]"), std::string::npos);
+}
+
+TEST_F(PayloadVerbs, InspectSaysWhyAFileIsNoSaver) {
+  ASSERT_EQ(Tool("pack -o s.scr --player player.exe a.jpg").status, 0);
+  const std::string good = ReadAll(dir / "s.scr");
+  std::string huge_count = good;
+  huge_count[good.size() - 114 + 8 + 3] = '\x7F';  // ImageCount 0x7F000001
+  std::string negative_preview = good;
+  negative_preview[good.size() - 114 + 32 + 3] = '\xFF';
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  for (const Case& c : {Case{"bare.scr", player, "mark"},
+                        Case{"short.scr", "tiny", "too short"},
+                        Case{"cut.scr", good.substr(0, good.size() - 1), "mark"},
+                        Case{"count.scr", huge_count, "ImageCount"},
+                        Case{"preview.scr", negative_preview, "PreviewSize"}}) {
+    WriteAll(dir / c.name, c.bytes);
+    for (const char* json : {"", " --json"}) {
+      const ToolRun r = Tool(std::string("inspect ") + c.name + json);
+      EXPECT_EQ(r.status, 1) << c.name;
+      EXPECT_NE(r.err.find("not a valid saver"), std::string::npos) << c.name << ": " << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+      EXPECT_EQ(r.out, "") << c.name;
+    }
+  }
+}
+
+TEST_F(PayloadVerbs, UnpackWritesEveryItemAndText) {
+  ASSERT_EQ(Tool("pack -o s.scr --player player.exe --preview preview.bmp --background c.gif "
+                 "--melody tune.mid --about Hello a.jpg b.MPEG")
+                .status,
+            0);
+  const ToolRun r = Tool("unpack s.scr -o out");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path out = dir / "out";
+  EXPECT_EQ(ReadAll(out / "preview.bmp"), hand::TinyBmp());
+  EXPECT_EQ(ReadAll(out / "picture-001.jpg"), "JPEG bytes");
+  EXPECT_EQ(ReadAll(out / "picture-002.MPEG"), "MPEG video bytes");
+  EXPECT_EQ(ReadAll(out / "background.gif"), "GIF89a picture");
+  EXPECT_EQ(ReadAll(out / "melody-001.mid"), "MThd melody");
+  EXPECT_EQ(ReadAll(out / "title.txt"), "s");
+  EXPECT_EQ(ReadAll(out / "about.txt"), "Hello");
+  EXPECT_EQ(ReadAll(out / "default-effects.bin").size(), 102u);
+
+  // A second unpack into the same folder overwrites nothing.
+  WriteAll(out / "about.txt", "mine");
+  EXPECT_EQ(Tool("unpack s.scr -o out").status, 1);
+  EXPECT_EQ(ReadAll(out / "about.txt"), "mine");
+}
+
+TEST_F(PayloadVerbs, UnpackKeepsHostileExtensionsInsideTheFolder) {
+  hand::HandSaver s;
+  s.images = {{"/../x", "escaped?"}, {"./..", "dots"}};
+  s.background = "bg";
+  s.background_ext = "\\..\\";
+  s.melodies = {{"", "no extension"}};
+  const auto bytes = hand::BuildSaver(s);
+  WriteAll(dir / "hostile.scr", std::string(bytes.begin(), bytes.end()));
+  const auto before = Listing();
+  const ToolRun r = Tool("unpack hostile.scr -o out");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(dir / "out" / "picture-001.x"), "escaped?");
+  EXPECT_EQ(ReadAll(dir / "out" / "picture-002.bin"), "dots");
+  EXPECT_EQ(ReadAll(dir / "out" / "background.bin"), "bg");
+  EXPECT_EQ(ReadAll(dir / "out" / "melody-001.bin"), "no extension");
+  auto after = Listing();
+  after.erase(std::find(after.begin(), after.end(), "out"));
+  EXPECT_EQ(after, before) << "nothing was written beside the folder";
+  EXPECT_FALSE(fs::exists(dir.parent_path() / "x"));
+}
+
+}  // namespace
