@@ -13,6 +13,9 @@ using namespace gs::cli;
 const Verb kVerbs[] = {
     {"gradient", kGradientUsage, RunGradient},
     {"render", kRenderUsage, RunRender},
+    {"pack", kPackUsage, RunPack},
+    {"inspect", kInspectUsage, RunInspect},
+    {"unpack", kUnpackUsage, RunUnpack},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -19,4 +19,11 @@ extern const char kGradientUsage[];
 int RunRender(const VerbArgs& args);
 extern const char kRenderUsage[];
 
+int RunPack(const VerbArgs& args);
+extern const char kPackUsage[];
+int RunInspect(const VerbArgs& args);
+extern const char kInspectUsage[];
+int RunUnpack(const VerbArgs& args);
+extern const char kUnpackUsage[];
+
 }  // namespace gs::cli
