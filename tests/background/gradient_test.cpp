@@ -260,6 +260,71 @@ TEST(WedgeAndQuadrilateralGradients, BandsOnA510Square) {
   }
 }
 
+// The overlapping styles, painted as the bands are described: every band's
+// whole shape in order, later bands over earlier ones.
+Bitmap PaintEveryBandWhole(int style, Pixel from, Pixel to, int width, int height) {
+  Bitmap b(width, height);
+  gfx::Canvas c(b);
+  const auto channel = [](Pixel p1, Pixel p2, int shift, int i, int n) {
+    const int v1 = static_cast<int>((p1 >> shift) & 0xFF);
+    const int v2 = static_cast<int>((p2 >> shift) & 0xFF);
+    return static_cast<unsigned>(v1 + gfx::MulDiv(i, v2 - v1, n));
+  };
+  const auto colour = [&](int i, int n) {
+    return Rgb(channel(from, to, 16, i, n), channel(from, to, 8, i, n), channel(from, to, 0, i, n));
+  };
+  if (style == 2) {
+    b.Fill(from);
+    double l = -width / 4.0, t = -height / 4.0;
+    double r = width + width / 4.0 + 4, bt = height + height / 4.0 + 4;
+    const double dx = (width / 4.0 + width / 2.0) / 155, dy = (height / 4.0 + height / 2.0) / 155;
+    for (int i = 0; i <= 155; ++i) {
+      l += dx, r -= dx, t += dy, bt -= dy;
+      const gfx::Rect box{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r),
+                          static_cast<int>(bt)};
+      c.FillEllipse(box.Normalized(), colour(i, 155));
+    }
+  } else if (style == 3) {
+    double l = 0, t = 0, r = width, bt = height;
+    const double dx = width / 2.0 / 255, dy = height / 2.0 / 255;
+    for (int i = 0; i <= 255; ++i) {
+      const gfx::Rect box{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r),
+                          static_cast<int>(bt)};
+      c.FillRect(box.Normalized(), colour(i, 255));
+      l += dx, r -= dx, t += dy, bt -= dy;
+    }
+  } else {
+    for (int i = 0; i <= 255; ++i) {
+      const bool sweep = style == 11;
+      const int x = gfx::MulDiv(i, sweep ? width : width / 2, 255);
+      const int y = gfx::MulDiv(i, sweep ? height : height / 2, 255);
+      const std::vector<gfx::Point> quad =
+          sweep ? std::vector<gfx::Point>{{x, y}, {0, height - y}, {width, height}, {width, 0}}
+                : std::vector<gfx::Point>{{x, y}, {0, height}, {width - x, height - y}, {width, 0}};
+      c.FillPolygon(quad, colour(i, 255));
+    }
+  }
+  return b;
+}
+
+TEST(Gradient, OverlappingStylesMatchPaintingEveryBandWhole) {
+  const Pixel from = Rgb(200, 30, 90);
+  const Pixel to = Rgb(10, 240, 100);
+  const struct {
+    int width, height;
+  } sizes[] = {{13, 9}, {160, 100}, {301, 203}};
+  for (int style : {2, 3, 11, 12}) {
+    for (const auto& s : sizes) {
+      const Bitmap expected = PaintEveryBandWhole(style, from, to, s.width, s.height);
+      const Bitmap drawn = Draw(Style(style), from, to, s.width, s.height);
+      int wrong = 0;
+      for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) wrong += drawn.At(x, y) != expected.At(x, y) ? 1 : 0;
+      EXPECT_EQ(wrong, 0) << "style " << style << " at " << s.width << "x" << s.height;
+    }
+  }
+}
+
 TEST(Gradient, EqualColoursGiveAUniformAreaInEveryStyle) {
   // Sizes include ones where bands are thinner than a pixel and the
   // diagonal walks turn their corners inside a band.
