@@ -1,0 +1,384 @@
+// Whole full-screen shows on the fake platform.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "shell/session.h"
+
+namespace gs::shell::testing {
+namespace {
+
+using platform::MediaResult;
+using platform::PasswordCheck;
+
+SaverSpec Pictures(int n, int order) {
+  SaverSpec s;
+  for (int i = 0; i < n; ++i) s.images.push_back(Picture(kColours[i]));
+  s.defaults.DisplayOrder = order;
+  return s;
+}
+
+// Starts a show and records which picture is on screen after the start and
+// after each of `ticks` periods.
+std::vector<int> RunShow(Session& s, int ticks) {
+  s.Start({"/s"});
+  std::vector<int> seen{s.ShownColour()};
+  for (int i = 0; i < ticks; ++i) {
+    s.platform.Advance(2000);
+    seen.push_back(s.ShownColour());
+  }
+  return seen;
+}
+
+void EndWithKey(Session& s) {
+  s.platform.PostKey('A');
+  s.platform.Pump0();
+  EXPECT_TRUE(s.Window().Closed());
+  EXPECT_TRUE(s.TempFiles().empty());
+}
+
+TEST(ShowOrder, SequentialCyclesThroughThePictures) {
+  Session s;
+  s.Write(Pictures(3, 0));
+  EXPECT_EQ(RunShow(s, 6), (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
+  EndWithKey(s);
+}
+
+TEST(ShowOrder, RandomNeverShowsAPictureTwiceInARow) {
+  for (int n : {2, 3}) {
+    Session s;
+    s.Write(Pictures(n, 1));
+    const auto seen = RunShow(s, 30);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      ASSERT_GE(seen[i], 0);
+      ASSERT_LT(seen[i], n);
+      if (i > 0) {
+        EXPECT_NE(seen[i], seen[i - 1]) << "n=" << n << " at " << i;
+      }
+    }
+    EndWithKey(s);
+  }
+}
+
+TEST(ShowOrder, MixedPassesShowEachPictureOnceAndNeverStartWithTheLast) {
+  constexpr int n = 4;
+  Session s;
+  s.Write(Pictures(n, 2));
+  const auto seen = RunShow(s, 5 * n - 1);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(5 * n));
+  for (int pass = 0; pass < 5; ++pass) {
+    std::set<int> in_pass(seen.begin() + pass * n, seen.begin() + (pass + 1) * n);
+    EXPECT_EQ(in_pass, (std::set<int>{0, 1, 2, 3})) << "pass " << pass;
+    if (pass > 0) {
+      EXPECT_NE(seen[static_cast<std::size_t>(pass * n)], seen[static_cast<std::size_t>(pass * n - 1)]);
+    }
+  }
+  EndWithKey(s);
+}
+
+TEST(ShowOrder, OnePictureStaysAndTheTimerIsOff) {
+  Session s;
+  s.Write(Pictures(1, 0));
+  s.Start({"/s"});
+  EXPECT_EQ(s.ShownColour(), 0);
+  EXPECT_FALSE(s.platform.slide_timer().enabled);
+  EndWithKey(s);
+}
+
+TEST(ShowOrder, DesktopStartShowsTheDesktopThenTheFirstPictureAfterOneMillisecond) {
+  for (int n : {1, 3}) {
+    Session s;
+    SaverSpec spec = Pictures(n, 0);
+    spec.defaults.DesktopStart = 1;
+    s.Write(spec);
+    s.Start({"/s"});
+    EXPECT_EQ(s.Centre(), gfx::Rgb(1, 2, 3));
+    EXPECT_EQ(s.platform.slide_timer().interval, 1);
+    // The wallpaper key does nothing while the desktop copy is on screen.
+    s.platform.PostKey(platform::msg::kVkF2);
+    s.platform.Advance(0);
+    EXPECT_EQ(s.platform.shell().wallpaper_applied, 0);
+    s.platform.Advance(1);
+    EXPECT_EQ(s.ShownColour(), 0);
+    EXPECT_EQ(s.platform.slide_timer().enabled, n >= 2);
+    EndWithKey(s);
+  }
+}
+
+TEST(ShowVideo, NoTickWhileItPlaysAndTheNextPictureAtOnceAfterIt) {
+  Session s;
+  SaverSpec spec = Pictures(3, 0);
+  spec.images[1] = Video(640, 360, ".mpg");
+  spec.defaults.Stretch = 2;
+  s.Write(spec);
+  s.Start({"/s"});
+  s.platform.Advance(2000);
+  EXPECT_TRUE(s.Window().VideoPlaying());
+  EXPECT_EQ(s.Window().ShownImage(), -1);
+  ASSERT_EQ(s.platform.media().played.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(s.platform.media().played[0]).filename().string(), "SSIMG.mpg");
+  EXPECT_TRUE(s.platform.video().visible);
+  // 640 x 360 on 800 x 600: 600/360 is not below 800/640, so the width limits.
+  EXPECT_EQ(s.platform.video().bounds, (gfx::Rect{0, 75, 800, 525}));
+  const int ticks = s.platform.slide_timer().ticks;
+  s.platform.Advance(60000);
+  EXPECT_EQ(s.platform.slide_timer().ticks, ticks);
+  s.platform.CompleteMedia(MediaResult::Successful);
+  s.platform.Advance(1);
+  EXPECT_FALSE(s.Window().VideoPlaying());
+  EXPECT_FALSE(s.platform.video().visible);
+  EXPECT_EQ(s.ShownColour(), 2);
+  EndWithKey(s);
+}
+
+// Melody index from the temporary file's extension.
+int MelodyOf(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  if (ext == ".wav") return 0;
+  if (ext == ".mid") return 1;
+  if (ext == ".mp3") return 2;
+  return -1;
+}
+
+struct MusicCase {
+  bool shuffle, loop;
+};
+
+class ShowMusic : public ::testing::TestWithParam<MusicCase> {};
+
+TEST_P(ShowMusic, PlaysInTheChosenOrder) {
+  const auto [shuffle, loop] = GetParam();
+  Session s;
+  SaverSpec spec = Pictures(2, 0);
+  spec.melodies = {Melody(".wav"), Melody(".mid"), Melody(".mp3")};
+  spec.defaults.Mute = 0;
+  spec.defaults.ShuffleMelody = shuffle;
+  spec.defaults.Loop = loop;
+  s.Write(spec);
+  s.Start({"/s"});
+  for (int i = 0; i < 8; ++i) {
+    s.platform.CompleteMedia(MediaResult::Successful);
+    s.platform.Advance(0);
+  }
+  std::vector<int> order;
+  for (const auto& p : s.platform.media().played) order.push_back(MelodyOf(p));
+  if (!loop) {
+    ASSERT_EQ(order.size(), 3u);
+  } else {
+    ASSERT_EQ(order.size(), 9u);
+  }
+  for (std::size_t pass = 0; pass < order.size() / 3; ++pass) {
+    std::vector<int> one(order.begin() + static_cast<long>(3 * pass), order.begin() + static_cast<long>(3 * pass + 3));
+    if (!shuffle) {
+      EXPECT_EQ(one, (std::vector<int>{0, 1, 2}));
+    } else {
+      std::sort(one.begin(), one.end());
+      EXPECT_EQ(one, (std::vector<int>{0, 1, 2}));
+    }
+  }
+  // Each finished melody's copy is gone; the one playing is removed at the end.
+  EXPECT_LE(s.TempFiles().size(), 1u);
+  EndWithKey(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFour, ShowMusic,
+                         ::testing::Values(MusicCase{false, false}, MusicCase{false, true}, MusicCase{true, false},
+                                           MusicCase{true, true}));
+
+TEST(ShowMusic, AnAbortedOrFailedCompletionStartsNothing) {
+  Session s;
+  SaverSpec spec = Pictures(2, 0);
+  spec.melodies = {Melody(".wav"), Melody(".mid")};
+  spec.defaults.Mute = 0;
+  s.Write(spec);
+  s.Start({"/s"});
+  s.platform.CompleteMedia(MediaResult::Aborted);
+  s.platform.Advance(0);
+  EXPECT_EQ(s.platform.media().played.size(), 1u);
+  EndWithKey(s);
+}
+
+class ShowInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SaverSpec spec = Pictures(3, 0);
+    spec.melodies = {Melody(".wav")};
+    spec.defaults.Mute = 0;
+    spec.defaults.EffectSpeed = 1;  // 800 steps: long enough to interrupt
+    spec.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
+    spec.strings[payload::kExitAddress] = "https://exit.example/";
+    s.Write(spec);
+    s.registry.Set("Control Panel\\Desktop", "ScreenSaveUsePassword", settings::MemoryRegistry::Dword{1});
+  }
+  Session s;
+};
+
+TEST_F(ShowInput, InputDuringATransitionStopsMusicAtOnceThenTheEffectThenChecksThePassword) {
+  s.Start({"/s"});
+  bool in_transition_at_verify = true;
+  s.platform.saver().on_verify = [&] { in_transition_at_verify = s.Window().Trans().InTransition; };
+  int steps_seen = 0, key_at = -1, after_key = 0;
+  s.platform.on_process = [&](int count) {
+    if (!s.Window().Trans().InTransition) return;
+    if (key_at >= 0) {
+      ++after_key;
+    } else if (++steps_seen == 3) {
+      key_at = count;
+      s.platform.PostKey('Q');
+    }
+  };
+  s.platform.Advance(2000);
+  ASSERT_GE(key_at, 0);
+  EXPECT_LE(after_key, 1);  // the effect stops after at most one more step
+  EXPECT_FALSE(in_transition_at_verify);
+  EXPECT_TRUE(s.Window().Closed());
+  const auto& log = s.platform.log;
+  const auto close = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("media.close", 0) == 0; });
+  const auto verify = std::find(log.begin(), log.end(), "verify-password 4096");
+  ASSERT_NE(close, log.end());
+  ASSERT_NE(verify, log.end());
+  EXPECT_LT(close, verify);  // the music stopped before the password check
+  EXPECT_EQ(std::count(log.begin(), log.end(), "verify-password 4096"), 1);
+  ASSERT_EQ(s.platform.shell().opened.size(), 1u);
+  EXPECT_EQ(s.platform.shell().opened[0].first, "https://exit.example/");
+  EXPECT_TRUE(s.TempFiles().empty());
+}
+
+TEST_F(ShowInput, ARefusedPasswordLetsTheShowGoOn) {
+  s.Start({"/s"});
+  s.platform.saver().answers = {PasswordCheck::Refused};
+  const int cursor = s.platform.saver().cursor_count;
+  s.platform.PostKey('Q');
+  s.platform.Pump0();
+  EXPECT_FALSE(s.Window().Closed());
+  EXPECT_TRUE(s.platform.slide_timer().enabled);
+  EXPECT_EQ(s.platform.saver().cursor_count, cursor);  // shown for the dialog, hidden again
+  EXPECT_TRUE(s.platform.app().input_watch);
+  s.platform.Advance(2000);
+  EXPECT_EQ(s.ShownColour(), 1);
+  s.platform.PostKey('Q');
+  s.platform.Pump0();
+  EXPECT_TRUE(s.Window().Closed());
+  EXPECT_TRUE(s.TempFiles().empty());
+}
+
+struct MoveCase {
+  int dx, dy;
+  bool ends;
+};
+
+class ShowMouse : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(ShowMouse, EndsOnlyBeyondFivePixelsFromTheStart) {
+  Session s;
+  s.Write(Pictures(2, 0));
+  s.platform.saver().cursor = {100, 100};
+  s.Start({"/s"});
+  const auto c = GetParam();
+  s.platform.PostMouseMove(100 + c.dx, 100 + c.dy);
+  s.platform.Pump0();
+  EXPECT_EQ(s.Window().Closed(), c.ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ShowMouse,
+                         ::testing::Values(MoveCase{5, 5, false}, MoveCase{-5, 0, false}, MoveCase{6, 0, true},
+                                           MoveCase{0, -6, true}));
+
+TEST(ShowInputKinds, ReleasesAndDoubleClicksDoNotEndTheShowARightPressDoes) {
+  Session s;
+  s.Write(Pictures(2, 0));
+  s.Start({"/s"});
+  for (std::uint32_t code : {platform::msg::kLButtonUp, platform::msg::kLButtonDblClk, platform::msg::kMouseWheel})
+    s.platform.PostInput({code, 0, 0});
+  s.platform.PostMouseMove(403, 300);  // slow moves add up from the start point
+  s.platform.Pump0();
+  EXPECT_FALSE(s.Window().Closed());
+  s.platform.PostMouseMove(406, 300);
+  s.platform.Pump0();
+  EXPECT_TRUE(s.Window().Closed());
+  Session t;
+  t.Write(Pictures(2, 0));
+  t.Start({"/s"});
+  t.platform.PostInput({platform::msg::kRButtonDown, 0, 0});
+  t.platform.Pump0();
+  EXPECT_TRUE(t.Window().Closed());
+}
+
+TEST(ShowWallpaper, TheKeyMakesThePictureTheWallpaperAndTheShowGoesOn) {
+  for (int stretch : {1, 2}) {
+    Session s;
+    SaverSpec spec = Pictures(2, 0);
+    spec.defaults.Stretch = stretch;
+    s.Write(spec);
+    s.Start({"/s"});
+    s.platform.PostKey(platform::msg::kVkF2);
+    s.platform.Pump0();
+    EXPECT_FALSE(s.Window().Closed());
+    ASSERT_EQ(s.platform.window().texts.size(), 1u);
+    EXPECT_EQ(s.platform.window().texts[0].text, "Setting this picture as wallpaper");
+    const auto file = s.Root() / "windows" / "Screen Saver Wallpaper.bmp";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const gfx::Bitmap wall = imaging::ReadBmpFile(file.string());
+    EXPECT_EQ(wall.At(0, 0), kColours[0]);
+    const auto* style = s.registry.Get("Control Panel\\Desktop", "WallpaperStyle");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(std::get<settings::MemoryRegistry::String>(*style).bytes, stretch == 1 ? "2" : "0");
+    const auto* path = s.registry.Get("Control Panel\\Desktop", "Wallpaper");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::get<settings::MemoryRegistry::String>(*path).bytes, file.string());
+    EXPECT_EQ(s.platform.shell().wallpaper_applied, 1);
+    EndWithKey(s);
+  }
+}
+
+TEST(ShowDamaged, OneBoxAndNothingElseRuns) {
+  for (const char* mode : {"/s", "/c"}) {
+    Session s;
+    s.Write(SaverSpec(), /*bare=*/true);
+    s.Start({mode});
+    ASSERT_EQ(s.platform.app().boxes.size(), 1u) << mode;
+    EXPECT_EQ(s.platform.app().boxes[0].text,
+              "The screen saver can not run because of one of the following reasons:\r\n\r\n"
+              "* The file is corrupted\r\n* Your computer is out of resources\r\n* Windows error");
+    EXPECT_EQ(s.platform.app().boxes[0].caption, "Screen Saver");
+    EXPECT_EQ(s.platform.app().boxes[0].icon, platform::MessageIcon::Stop);
+    EXPECT_TRUE(s.platform.app().terminated);
+    EXPECT_FALSE(s.platform.slide_timer().enabled);
+    EXPECT_FALSE(s.platform.app().input_watch);
+    EXPECT_TRUE(s.platform.media().played.empty());
+    EXPECT_FALSE(s.platform.window().visible);
+    EXPECT_TRUE(s.TempFiles().empty());
+  }
+}
+
+TEST(ShowDamaged, AnEffectListOutsideTheListFailsTheLoad) {
+  Session s;
+  SaverSpec spec = Pictures(2, 0);
+  spec.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(103));
+  s.Write(spec);
+  s.Start({"/s"});
+  EXPECT_EQ(s.platform.app().boxes.size(), 1u);
+  EXPECT_EQ(s.platform.app().boxes[0].caption, "Screen Saver");  // the title is set after the effect list
+  EXPECT_TRUE(s.platform.app().terminated);
+}
+
+TEST(ShowBackground, APictureIsTiledFromTheTopLeftCorner) {
+  Session s;
+  SaverSpec spec = Pictures(0, 0);
+  gfx::Bitmap tile(300, 250);
+  tile.Fill(gfx::Rgb(10, 20, 30));
+  tile.At(0, 0) = gfx::Rgb(250, 250, 250);
+  spec.background = Item{".bmp", imaging::EncodeBmp24(tile)};
+  s.Write(spec);
+  s.Start({"/s"});
+  const gfx::Bitmap& bg = s.Window().BackgroundBitmap;
+  ASSERT_EQ(bg.Width(), 800);
+  for (auto [x, y] : {std::pair{0, 0}, {300, 0}, {600, 0}, {0, 250}, {600, 500}})
+    EXPECT_EQ(bg.At(x, y), gfx::Rgb(250, 250, 250)) << x << "," << y;
+  EXPECT_EQ(bg.At(301, 0), gfx::Rgb(10, 20, 30));
+  EXPECT_TRUE(s.TempFiles().empty());
+}
+
+}  // namespace
+}  // namespace gs::shell::testing
