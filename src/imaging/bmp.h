@@ -1,25 +1,22 @@
 #pragma once
-// Windows bitmap files (BMP): reading the common uncompressed kinds and
-// writing 24-bit bottom-up files that every viewer reads.
+// Windows bitmap files (BMP): reading every common kind and writing 24-bit
+// bottom-up files that every viewer reads.
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "imaging/error.h"
 
 namespace gs::imaging {
-
-struct DecodeError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // True when the bytes start like a Windows bitmap file with a header this
 // reader understands (it does not decode the pixels).
 bool IsBmp(std::span<const std::uint8_t> bytes);
 
-// Decodes 1, 4, 8, 24 and 32-bit uncompressed bitmaps, bottom-up or
+// Decodes 1, 4, 8, 16, 24 and 32-bit bitmaps, uncompressed, with colour
+// masks (16 and 32 bits) or run-length encoded (4 and 8 bits), bottom-up or
 // top-down. Throws DecodeError on anything else or on damaged data; sizes
 // are checked before any allocation.
 gfx::Bitmap DecodeBmp(std::span<const std::uint8_t> bytes);

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Cross-builds the picture libraries of the Windows build (libjpeg-turbo and
+# giflib) as static mingw-w64 libraries, from Debian's source packages, since
+# Debian ships no mingw builds of them.
+#
+#   scripts/build-win-deps.sh [x86_64|i686 ...]      (default: both)
+#
+# Results: <deps>/<arch>/{include,lib}, where <deps> is GS_WIN_DEPS_ROOT or
+# ${XDG_CACHE_HOME:-$HOME/.cache}/glimmerset/win-deps. An architecture that
+# is already built is skipped, so calling this before every configure is
+# cheap. The sources come through a private apt configuration under
+# <deps>/apt (its own source list, state and cache); the machine's apt
+# configuration, lists and cache are left as they are.
+set -euo pipefail
+
+deps="${GS_WIN_DEPS_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/glimmerset/win-deps}"
+case "$deps" in
+  /*) ;;
+  *) echo "build-win-deps: the deps folder must be an absolute path: $deps" >&2; exit 1 ;;
+esac
+jobs=2
+
+archs=("$@")
+[ ${#archs[@]} -gt 0 ] || archs=(x86_64 i686)
+for arch in "${archs[@]}"; do
+  case "$arch" in
+    x86_64 | i686) ;;
+    *) echo "build-win-deps: unknown architecture '$arch' (x86_64 or i686)" >&2; exit 1 ;;
+  esac
+done
+
+built() { [ -f "$deps/$1/built" ] && [ -f "$deps/$1/lib/libjpeg.a" ] && [ -f "$deps/$1/lib/libgif.a" ]; }
+
+todo=()
+for arch in "${archs[@]}"; do
+  built "$arch" || todo+=("$arch")
+done
+if [ ${#todo[@]} -eq 0 ]; then
+  exit 0
+fi
+
+mkdir -p "$deps"
+# Two builds at once (two test runs) would trample each other's folders.
+exec 9>"$deps/lock"
+flock 9
+
+# Removes a folder this script made; refuses anything outside the deps folder.
+remove_own() {
+  local path=$1
+  case "$path" in
+    "$deps"/?*) ;;
+    *) echo "build-win-deps: refusing to remove $path" >&2; exit 1 ;;
+  esac
+  case "$path" in
+    *..*) echo "build-win-deps: refusing to remove $path" >&2; exit 1 ;;
+  esac
+  if [ -e "$path" ]; then rm -rf -- "$path"; fi
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Tools: the mingw compilers, cmake and ninja come with scripts/setup-deps.sh;
+# unpacking a source package needs dpkg-source.
+if ! command -v dpkg-source >/dev/null; then
+  as_root apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
+fi
+for tool in cmake ninja x86_64-w64-mingw32-gcc-posix i686-w64-mingw32-gcc-posix; do
+  command -v "$tool" >/dev/null || { echo "build-win-deps: $tool is missing (run scripts/setup-deps.sh)" >&2; exit 1; }
+done
+
+# --- private apt configuration -------------------------------------------
+apt_dir="$deps/apt"
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
+: >"$apt_dir/status"
+
+# deb-src lines for every deb entry of the machine, one-line and deb822 forms.
+make_source_list() {
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n -E 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' /etc/apt/sources.list
+  fi
+  local f
+  for f in /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] && sed -n -E 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # A stanza ends at an empty line; fields may be in any order.
+    awk '
+      function flush() {
+        if (types ~ /(^|[[:space:]])deb([[:space:]]|$)/ && uris != "" && suites != "") {
+          n = split(uris, u, /[[:space:]]+/); m = split(suites, s, /[[:space:]]+/)
+          opt = (signed != "") ? "[signed-by=" signed "] " : ""
+          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
+            if (u[i] != "" && s[j] != "") print "deb-src " opt u[i] " " s[j] " " comps
+        }
+        types = ""; uris = ""; suites = ""; comps = ""; signed = ""
+      }
+      /^[[:space:]]*#/ { next }
+      /^[[:space:]]*$/ { flush(); next }
+      {
+        key = $1; sub(/:$/, "", key); val = $0; sub(/^[^:]*:[[:space:]]*/, "", val)
+        if (key == "Types") types = val
+        else if (key == "URIs") uris = val
+        else if (key == "Suites") suites = val
+        else if (key == "Components") comps = val
+        else if (key == "Signed-By") signed = val
+      }
+      END { flush() }
+    ' "$f"
+  done
+}
+make_source_list >"$apt_dir/sources.list"
+if [ ! -s "$apt_dir/sources.list" ]; then
+  echo "build-win-deps: no deb entries found in the machine's apt sources" >&2
+  exit 1
+fi
+
+apt_private=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State=$apt_dir/state"
+  -o "Dir::State::Lists=$apt_dir/state/lists"
+  -o "Dir::State::status=$apt_dir/status"
+  -o "Dir::Cache=$apt_dir/cache"
+  -o "Dir::Cache::archives=$apt_dir/cache/archives"
+  -o "Dir::Cache::pkgcache="
+  -o "Dir::Cache::srcpkgcache="
+  -o "APT::Sandbox::User=root"
+  -o "Debug::NoLocking=false"
+)
+
+src_dir="$deps/src"
+fetch_source() {
+  local package=$1
+  # Reuse an unpacked tree from an earlier run.
+  local tree
+  tree=$(find "$src_dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" 2>/dev/null | sort | tail -1)
+  if [ -n "$tree" ] && [ -f "$tree/.unpacked" ]; then
+    echo "$tree"
+    return
+  fi
+  mkdir -p "$src_dir"
+  (cd "$src_dir" && apt-get -qq "${apt_private[@]}" source "$package" >&2)
+  tree=$(find "$src_dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | sort | tail -1)
+  [ -n "$tree" ] || { echo "build-win-deps: apt-get source $package unpacked nothing" >&2; exit 1; }
+  touch "$tree/.unpacked"
+  echo "$tree"
+}
+
+need_update=1
+for package in libjpeg-turbo giflib; do
+  if find "$src_dir" -mindepth 2 -maxdepth 2 -name .unpacked -path "*/$package-*" 2>/dev/null | grep -q .; then
+    continue
+  fi
+  if [ $need_update -eq 1 ]; then
+    apt-get -qq "${apt_private[@]}" update
+    need_update=0
+  fi
+done
+jpeg_src=$(fetch_source libjpeg-turbo)
+gif_src=$(fetch_source giflib)
+
+# --- cross builds -----------------------------------------------------------
+build_jpeg() {
+  local prefix=$1 arch=$2 out=$3
+  local build="$deps/build/$arch/libjpeg-turbo"
+  remove_own "$build"
+  mkdir -p "$build"
+  cmake -S "$jpeg_src" -B "$build" -G Ninja \
+    -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR="$arch" \
+    -DCMAKE_C_COMPILER="$prefix-gcc-posix" -DCMAKE_RC_COMPILER="$prefix-windres" \
+    -DCMAKE_FIND_ROOT_PATH="/usr/$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" \
+    -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DWITH_JPEG8=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" --target jpeg-static >/dev/null
+  mkdir -p "$out/lib" "$out/include"
+  cp "$build/libjpeg.a" "$out/lib/libjpeg.a"
+  cp "$build/jconfig.h" "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" "$out/include/"
+  remove_own "$build"
+}
+
+build_gif() {
+  local prefix=$1 arch=$2 out=$3
+  local build="$deps/build/$arch/giflib"
+  remove_own "$build"
+  mkdir -p "$build"
+  local objects=() c
+  for c in dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c openbsd-reallocarray.c; do
+    "$prefix-gcc-posix" -O2 -std=gnu99 -w -c "$gif_src/$c" -I "$gif_src" -o "$build/${c%.c}.o"
+    objects+=("$build/${c%.c}.o")
+  done
+  mkdir -p "$out/lib" "$out/include"
+  "$prefix-ar" rcs "$out/lib/libgif.a" "${objects[@]}"
+  cp "$gif_src/gif_lib.h" "$out/include/"
+  remove_own "$build"
+}
+
+for arch in "${todo[@]}"; do
+  built "$arch" && continue
+  prefix="$arch-w64-mingw32"
+  stage="$deps/$arch.partial"
+  remove_own "$stage"
+  echo "build-win-deps: building libjpeg-turbo and giflib for $arch" >&2
+  build_jpeg "$prefix" "$arch" "$stage"
+  build_gif "$prefix" "$arch" "$stage"
+  printf 'libjpeg-turbo %s\ngiflib %s\n' "$(basename "$jpeg_src")" "$(basename "$gif_src")" >"$stage/built"
+  remove_own "$deps/$arch"
+  mv "$stage" "$deps/$arch"
+done
+remove_own "$deps/build"

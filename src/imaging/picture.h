@@ -1,0 +1,54 @@
+#pragma once
+// Pictures of the slideshow, decoded by file extension, and drawing them
+// over a background.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/canvas.h"
+#include "imaging/error.h"
+
+namespace gs::imaging {
+
+struct Picture {
+  gfx::Bitmap pixels;
+  // Opacity of each pixel, row by row: 0 lets the background through, 255
+  // covers it, values between blend (the alpha channel of 32-bit icons).
+  // Empty when the whole picture is opaque.
+  std::vector<std::uint8_t> alpha;
+
+  int Width() const { return pixels.Width(); }
+  int Height() const { return pixels.Height(); }
+  bool Opaque() const { return alpha.empty(); }
+  std::uint8_t Alpha(int x, int y) const {
+    return alpha.empty() ? std::uint8_t{255}
+                         : alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width()) +
+                                 static_cast<std::size_t>(x)];
+  }
+  bool Transparent(int x, int y) const { return Alpha(x, y) == 0; }
+};
+
+// Decodes the metafile kinds ("wmf", "emf"), which only the platform can
+// render. It receives the extension in lower case without the dot.
+using MetafileHook =
+    std::function<Picture(std::string_view extension, std::span<const std::uint8_t> bytes)>;
+
+// Extensions with or without the leading dot, in any case.
+bool IsPictureExtension(std::string_view extension);  // bmp ico wmf emf jpg jpeg gif
+bool IsVideoExtension(std::string_view extension);    // avi mpeg mpg
+
+// Decodes a picture file by its extension. Throws UnsupportedPicture for an
+// extension without a decoder (metafiles when `hook` is empty) and
+// DecodeError for damaged or oversized files.
+Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes,
+                      const MetafileHook& hook = {});
+
+// Draws the picture stretched onto `dest` with the mapping of
+// gfx::Canvas::StretchCopy (nearest neighbour, inverted rectangles mirror),
+// within the canvas's clip. Transparent pixels leave the target as it was.
+void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& picture);
+
+}  // namespace gs::imaging
