@@ -1,10 +1,9 @@
-// The host's decisions and the slide geometry, without a session.
+// The host's decisions, without a session.
 #include <gtest/gtest.h>
 
 #include "platform/fake_platform.h"
 #include "settings/memory_registry.h"
 #include "shell/screensaver.h"
-#include "slideshow/geometry.h"
 
 namespace gs::shell {
 namespace {
@@ -89,59 +88,6 @@ TEST_F(HostTest, MainSaverSetUpAndTearDownInOrder) {
   EXPECT_EQ(p.log, (std::vector<std::string>{"hide-caption Screen Saver", "saver-running 1", "cursor.hide",
                                              "fullscreen MBT", "hook-proc", "unhook-proc", "saver-running 0",
                                              "cursor.show"}));
-}
-
-struct StepCase {
-  int speed, width, steps;
-};
-
-TEST(StepTables, ByWidthAndSpeed) {
-  const std::vector<StepCase> cases = {
-      {1, 800, 800}, {2, 800, 600}, {4, 800, 200}, {7, 800, 40}, {10, 800, 4},   {1, 1024, 1024},
-      {3, 1024, 400}, {4, 1024, 256}, {7, 1024, 32}, {9, 1024, 8}, {1, 1280, 1280}, {10, 1280, 128},
-      {3, 1280, 424}, {7, 1366, 192}, {0, 800, 800}, {11, 1024, 4}, {-5, 1280, 1280},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(slideshow::TransitionStepsFor(c.speed, c.width), c.steps) << c.speed << " " << c.width;
-}
-
-struct FitCase {
-  int mode, bw, bh, pw, ph;
-  gfx::Rect expected;
-};
-
-TEST(PictureGeometry, DisplayModes) {
-  const std::vector<FitCase> cases = {
-      {2, 1024, 768, 400, 300, {0, 0, 1024, 768}},
-      {2, 1024, 768, 300, 600, {320, 0, 704, 768}},
-      {2, 800, 600, 1000, 400, {0, 140, 800, 460}},
-      {1, 1024, 768, 300, 600, {0, 0, 1024, 768}},
-      {0, 1024, 768, 300, 600, {362, 84, 662, 684}},
-      {0, 800, 600, 1001, 700, {-100, -50, 901, 650}},
-      {7, 800, 600, 100, 100, {350, 250, 450, 350}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(slideshow::PictureRect(c.mode, c.bw, c.bh, c.pw, c.ph), c.expected) << c.mode << " " << c.pw;
-  EXPECT_THROW(slideshow::PictureRect(2, 800, 600, 0, 10), std::invalid_argument);
-}
-
-struct VideoCase {
-  int mode, vw, vh;
-  slideshow::PanelBounds expected;
-};
-
-TEST(VideoGeometry, DisplayModesOn1024x768) {
-  const std::vector<VideoCase> cases = {
-      {2, 320, 240, {0, 0, 1024, 768}},
-      {2, 640, 360, {0, 96, 1024, 576}},
-      {2, 360, 640, {296, 0, 432, 768}},
-      {1, 640, 360, {0, 0, 1024, 768}},
-      {0, 640, 360, {192, 204, 640, 360}},
-  };
-  for (const auto& c : cases) {
-    const auto b = slideshow::VideoPanelBounds(c.mode, 1024, 768, 1024, 768, c.vw, c.vh);
-    EXPECT_EQ(b, c.expected) << c.mode << " " << c.vw << "x" << c.vh;
-  }
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The wallpaper file and the desktop values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "imaging/bmp.h"
+#include "platform/fake_platform.h"
+#include "settings/memory_registry.h"
+#include "wallpaper/wallpaper.h"
+
+namespace gs::wallpaper {
+namespace {
+
+class WallpaperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("gs-show-wallpaper-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(root);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::filesystem::path root;
+  settings::MemoryRegistry registry;
+};
+
+TEST_F(WallpaperTest, DesktopValuesCentredOrStretched) {
+  platform::FakeFileSystem files(root, root);
+  platform::FakePlatform p(registry, files);
+  for (bool stretched : {false, true}) {
+    WriteWallpaperSettings(registry, p.System(), "C:\\windows\\Screen Saver Wallpaper.bmp", stretched);
+    auto value = [&](const char* name) {
+      return std::get<settings::MemoryRegistry::String>(*registry.Get("Control Panel\\Desktop", name)).bytes;
+    };
+    EXPECT_EQ(value("Wallpaper"), "C:\\windows\\Screen Saver Wallpaper.bmp");
+    EXPECT_EQ(value("TileWallpaper"), "0");
+    EXPECT_EQ(value("WallpaperStyle"), stretched ? "2" : "0");
+    EXPECT_EQ(value("WallpaperOriginX"), "0");
+    EXPECT_EQ(value("WallpaperOriginY"), "0");
+  }
+  EXPECT_EQ(registry.writes.size(), 10u);
+  EXPECT_EQ(p.shell().wallpaper_applied, 2);
+}
+
+TEST_F(WallpaperTest, ABitmapIsCopiedByteForByte) {
+  platform::FakeFileSystem files(root, root);
+  platform::FakePlatform p(registry, files);
+  gfx::Bitmap b(3, 2);
+  b.Fill(gfx::Rgb(9, 8, 7));
+  const auto source = (root / "SSWIMG.BMP").string();
+  imaging::WriteBmpFile(source, b);
+  const auto target = WallpaperFile(root.string());
+  WriteWallpaperFile(files, p.System(), source, target);
+  ASSERT_EQ(p.shell().copies.size(), 1u);
+  EXPECT_EQ(imaging::ReadFileBytes(target), imaging::ReadFileBytes(source));
+}
+
+TEST_F(WallpaperTest, APictureWithoutADecoderFailsToTheCaller) {
+  platform::FakeFileSystem files(root, root);
+  platform::FakePlatform p(registry, files);
+  const auto source = (root / "SSWIMG.xyz").string();
+  std::ofstream(source) << "not a picture";
+  EXPECT_ANY_THROW(WriteWallpaperFile(files, p.System(), source, WallpaperFile(root.string())));
+}
+
+}  // namespace
+}  // namespace gs::wallpaper
