@@ -1,0 +1,407 @@
+#include "win32/config_dialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "win32/resource.h"
+
+namespace gs::win32 {
+namespace {
+
+constexpr int kDemoWidth = 119;
+constexpr int kDemoHeight = 95;
+
+HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ CfgBox
+
+WinConfigPanel::~WinConfigPanel() {
+  if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
+}
+
+void WinConfigPanel::Create(HWND parent) {
+  HINSTANCE instance = p_.Instance();
+  dialog_ = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CFGBOX), parent, PanelProc,
+                               reinterpret_cast<LPARAM>(this));
+  if (!dialog_) return;
+  HWND tabs = Item(dialog_, IDC_PAGES);
+  const char* names[] = {"Images", "Effects", "Sound"};
+  for (int i = 0; i < 3; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(names[i]);
+    SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageA(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(70, 20));
+
+  RECT area;
+  GetWindowRect(tabs, &area);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&area), 2);
+  SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  HWND* pages[] = {&images_, &effects_, &sound_};
+  const int ids[] = {IDD_PAGE_IMAGES, IDD_PAGE_EFFECTS, IDD_PAGE_SOUND};
+  HWND after = tabs;
+  for (int i = 0; i < 3; ++i) {
+    HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(ids[i]), dialog_, PageProc,
+                                   reinterpret_cast<LPARAM>(this));
+    *pages[i] = page;
+    // Right after the tab control in the tab order, over its display area.
+    SetWindowPos(page, after, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOACTIVATE);
+    after = page;
+  }
+
+  // Images page.
+  SendMessageA(Item(images_, IDC_SECONDS_SPIN), UDM_SETRANGE32, 1, 60);
+  SendMessageA(Item(images_, IDC_SECONDS_SPIN), UDM_SETPOS32, 0, 5);
+  for (const char* s : {"Sequential", "Random", "Mixed"})
+    SendMessageA(Item(images_, IDC_IMAGE_ORDER), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  for (const char* s : {"No resize", "Stretch image to fit desktop", "Resize image to fit desktop"})
+    SendMessageA(Item(images_, IDC_DISPLAY_MODE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SetImageOrder(0);
+  SetDisplayMode(0);
+
+  // Effects page.
+  HWND speed = Item(effects_, IDC_SPEED);
+  SendMessageA(speed, TBM_SETRANGE, TRUE, MAKELPARAM(1, 10));
+  SendMessageA(speed, TBM_SETPAGESIZE, 0, 1);
+  SendMessageA(speed, TBM_SETTICFREQ, 1, 0);
+  SendMessageA(speed, TBM_SETTHUMBLENGTH, 13, 0);
+  SendMessageA(speed, TBM_SETPOS, TRUE, 4);
+  HWND list = Item(effects_, IDC_EFFECTS);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
+               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  RECT lr;
+  GetClientRect(list, &lr);
+  LVCOLUMNA column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = lr.right - GetSystemMetrics(SM_CXVSCROLL);
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  // The demo image sits one pixel inside its bevel frame.
+  RECT bevel;
+  GetWindowRect(Item(effects_, IDC_BEVEL), &bevel);
+  MapWindowPoints(nullptr, effects_, reinterpret_cast<POINT*>(&bevel), 2);
+  demo_.Create(effects_, bevel.left + 1, bevel.top + 1, kDemoWidth, kDemoHeight, true);
+
+  // Sound page.
+  SetLoop(true);
+  ShowPage(0);
+}
+
+SIZE WinConfigPanel::PixelSize() const {
+  RECT r{};
+  GetWindowRect(dialog_, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+void WinConfigPanel::ShowPage(int index) {
+  HWND pages[] = {images_, effects_, sound_};
+  for (int i = 0; i < 3; ++i) ShowWindow(pages[i], i == index ? SW_SHOW : SW_HIDE);
+  SendMessageA(Item(dialog_, IDC_PAGES), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void WinConfigPanel::SetSeconds(int seconds) {
+  SendMessageA(Item(images_, IDC_SECONDS_SPIN), UDM_SETPOS32, 0, std::clamp(seconds, 1, 60));
+}
+
+int WinConfigPanel::Seconds() {
+  char text[32] = {};
+  GetWindowTextA(Item(images_, IDC_SECONDS), text, sizeof text);
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  // Text that is not a number counts as 1.
+  if (end == text || *end != '\0') return 1;
+  return static_cast<int>(std::clamp(value, 1L, 60L));
+}
+
+void WinConfigPanel::NormaliseSeconds() { SetSeconds(Seconds()); }
+
+void WinConfigPanel::SetEffectSpeed(int position) {
+  SendMessageA(Item(effects_, IDC_SPEED), TBM_SETPOS, TRUE, std::clamp(position, 1, 10));
+}
+
+int WinConfigPanel::EffectSpeed() {
+  return static_cast<int>(SendMessageA(Item(effects_, IDC_SPEED), TBM_GETPOS, 0, 0));
+}
+
+void WinConfigPanel::SetEffectNames(const std::vector<std::string>& names) {
+  HWND list = Item(effects_, IDC_EFFECTS);
+  filling_ = true;
+  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(i);
+    item.pszText = const_cast<char*>(names[i].c_str());
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  filling_ = false;
+}
+
+void WinConfigPanel::SetEffectChecks(const std::vector<bool>& checks) {
+  HWND list = Item(effects_, IDC_EFFECTS);
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  filling_ = true;
+  for (int i = 0; i < count; ++i) {
+    const bool on = static_cast<std::size_t>(i) < checks.size() && checks[static_cast<std::size_t>(i)];
+    LVITEMA item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(on ? 2 : 1);
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  filling_ = false;
+}
+
+std::vector<bool> WinConfigPanel::EffectChecks() {
+  HWND list = Item(effects_, IDC_EFFECTS);
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  std::vector<bool> checks(static_cast<std::size_t>(count), false);
+  for (int i = 0; i < count; ++i) {
+    const auto state = static_cast<UINT>(SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i),
+                                                      LVIS_STATEIMAGEMASK));
+    checks[static_cast<std::size_t>(i)] = ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+  }
+  return checks;
+}
+
+int WinConfigPanel::SelectedEffect() {
+  return static_cast<int>(
+      SendMessageA(Item(effects_, IDC_EFFECTS), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void WinConfigPanel::SetWebsiteVisible(bool visible) {
+  ShowWindow(Item(dialog_, IDC_WEBSITE), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void WinConfigPanel::SetCombo(HWND page, int id, int index) {
+  SendMessageA(Item(page, id), CB_SETCURSEL, static_cast<WPARAM>(index >= 0 && index <= 2 ? index : -1), 0);
+}
+
+int WinConfigPanel::Combo(HWND page, int id) {
+  const LRESULT r = SendMessageA(Item(page, id), CB_GETCURSEL, 0, 0);
+  return r == CB_ERR ? -1 : static_cast<int>(r);
+}
+
+void WinConfigPanel::SetCheck(HWND page, int id, bool checked) {
+  SendMessageA(Item(page, id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool WinConfigPanel::Check(HWND page, int id) {
+  return SendMessageA(Item(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void WinConfigPanel::Send(platform::PanelCommand command) {
+  if (platform::PlatformEvents* events = p_.Events()) events->OnPanelCommand(command);
+}
+
+INT_PTR WinConfigPanel::Command(HWND page, WPARAM wparam, LPARAM) {
+  const int id = LOWORD(wparam);
+  const int code = HIWORD(wparam);
+  if (page == images_ && id == IDC_SECONDS && code == EN_KILLFOCUS) {
+    NormaliseSeconds();
+    return TRUE;
+  }
+  if (code != BN_CLICKED) return FALSE;
+  switch (id) {
+    case IDOK:
+    case IDCANCEL:
+      Send(platform::PanelCommand::Close);
+      return TRUE;
+    case IDC_ABOUT:
+      Send(platform::PanelCommand::About);
+      return TRUE;
+    case IDC_WEBSITE:
+      Send(platform::PanelCommand::Website);
+      return TRUE;
+    case IDC_SELECT_ALL:
+      Send(platform::PanelCommand::SelectAll);
+      return TRUE;
+    case IDC_SELECT_NONE:
+      Send(platform::PanelCommand::SelectNone);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR WinConfigPanel::Notify(const NMHDR& header) {
+  if (header.idFrom == IDC_PAGES && header.code == TCN_SELCHANGE) {
+    ShowPage(static_cast<int>(SendMessageA(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
+    return TRUE;
+  }
+  if (header.idFrom != IDC_EFFECTS || filling_) return FALSE;
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    // A new selection by mouse or keyboard is a click in the list.
+    if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+        !(change.uOldState & LVIS_SELECTED))
+      Send(platform::PanelCommand::EffectsClick);
+  } else if (header.code == NM_CLICK) {
+    const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+    if (click.iItem >= 0) Send(platform::PanelCommand::EffectsClick);
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK WinConfigPanel::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(hwnd, DWLP_USER, lparam);
+    return FALSE;
+  }
+  auto* self = reinterpret_cast<WinConfigPanel*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+  if (!self) return FALSE;
+  switch (message) {
+    case WM_COMMAND:
+      return self->Command(hwnd, wparam, lparam);
+    case WM_NOTIFY:
+      return self->Notify(*reinterpret_cast<const NMHDR*>(lparam));
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR CALLBACK WinConfigPanel::PageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(hwnd, DWLP_USER, lparam);
+    return FALSE;
+  }
+  auto* self = reinterpret_cast<WinConfigPanel*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+  if (!self) return FALSE;
+  switch (message) {
+    case WM_COMMAND:
+      return self->Command(hwnd, wparam, lparam);
+    case WM_NOTIFY:
+      return self->Notify(*reinterpret_cast<const NMHDR*>(lparam));
+    default:
+      return FALSE;
+  }
+}
+
+// ------------------------------------------------------------------ About
+
+WinAboutBox::~WinAboutBox() {
+  if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
+  if (title_font_) DeleteObject(title_font_);
+  if (link_font_) DeleteObject(link_font_);
+}
+
+void WinAboutBox::Create(HWND owner) {
+  dialog_ = CreateDialogParamA(p_.Instance(), MAKEINTRESOURCEA(IDD_ABOUT), owner, Proc,
+                               reinterpret_cast<LPARAM>(this));
+  if (!dialog_) return;
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  title_font_ = CreateFontA(-MulDiv(12, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                            "MS Sans Serif");
+  link_font_ = CreateFontA(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
+  SendDlgItemMessageA(dialog_, IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(title_font_), FALSE);
+  SendDlgItemMessageA(dialog_, IDC_ABOUT_LINK, WM_SETFONT, reinterpret_cast<WPARAM>(link_font_), FALSE);
+  FitToText(IDC_ABOUT_TITLE, 0);
+  FitToText(IDC_ABOUT_LINK, 193);
+}
+
+// Sizes a label to its text, as an auto-sizing label does; `max_width` 0
+// means no limit.
+void WinAboutBox::FitToText(int id, int max_width) {
+  HWND label = GetDlgItem(dialog_, id);
+  char text[1024] = {};
+  GetWindowTextA(label, text, sizeof text);
+  HDC dc = GetDC(label);
+  auto font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  int width = size.cx + 2;
+  if (max_width > 0) width = std::min(width, max_width);
+  SetWindowPos(label, nullptr, 0, 0, width, size.cy + 2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WinAboutBox::SetTitleCaption(const std::string& caption) {
+  SetDlgItemTextA(dialog_, IDC_ABOUT_TITLE, caption.c_str());
+  FitToText(IDC_ABOUT_TITLE, 0);
+}
+
+void WinAboutBox::SetTextCaption(const std::string& caption) {
+  SetDlgItemTextA(dialog_, IDC_ABOUT_TEXT, caption.c_str());
+}
+
+void WinAboutBox::SetLinkCaption(const std::string& caption) {
+  SetDlgItemTextA(dialog_, IDC_ABOUT_LINK, caption.c_str());
+  FitToText(IDC_ABOUT_LINK, 193);
+}
+
+void WinAboutBox::SetLinkVisible(bool visible) {
+  ShowWindow(GetDlgItem(dialog_, IDC_ABOUT_LINK), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void WinAboutBox::ShowModal() {
+  if (!dialog_) return;
+  RECT r;
+  GetWindowRect(dialog_, &r);
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  SetWindowPos(dialog_, HWND_TOP, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
+               0, 0, SWP_NOSIZE);
+  HWND owner = p_.MainHwnd();
+  EnableWindow(owner, FALSE);
+  done_ = false;
+  ShowWindow(dialog_, SW_SHOW);
+  SetForegroundWindow(dialog_);
+  SetFocus(GetDlgItem(dialog_, IDOK));
+  p_.RunModal(dialog_, done_);
+  EnableWindow(owner, TRUE);
+  ShowWindow(dialog_, SW_HIDE);
+  if (IsWindow(owner)) SetForegroundWindow(owner);
+}
+
+INT_PTR CALLBACK WinAboutBox::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(hwnd, DWLP_USER, lparam);
+    return FALSE;
+  }
+  auto* self = reinterpret_cast<WinAboutBox*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+  if (!self) return FALSE;
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+        self->done_ = true;
+        return TRUE;
+      }
+      if (LOWORD(wparam) == IDC_ABOUT_LINK && HIWORD(wparam) == STN_CLICKED) {
+        if (platform::PlatformEvents* events = self->p_.Events()) events->OnAboutLinkClick();
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE:
+      self->done_ = true;
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lparam) == GetDlgItem(hwnd, IDC_ABOUT_LINK)) {
+        auto dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, RGB(0, 0, 255));
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      return FALSE;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wparam) == GetDlgItem(hwnd, IDC_ABOUT_LINK)) {
+        SetCursor(LoadCursor(nullptr, IDC_HAND));
+        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace gs::win32

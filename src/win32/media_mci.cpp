@@ -1,0 +1,141 @@
+// The media player over the Media Control Interface: the system chooses
+// the device from the file's extension; open and close wait, play asks for
+// a completion notification, which arrives at a message-only window.
+#include <windows.h>
+#include <mmsystem.h>
+#include <digitalv.h>
+
+#include "win32/win_platform.h"
+
+namespace gs::win32 {
+namespace {
+
+constexpr char kMediaClass[] = "GlimmersetMedia";
+
+LRESULT CALLBACK MediaProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  if (message == MM_MCINOTIFY) {
+    if (auto* player = reinterpret_cast<MciPlayer*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
+      player->OnNotify(wparam, lparam);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+std::string MciText(MCIERROR error) {
+  char text[256] = {};
+  if (!mciGetErrorStringA(error, text, sizeof text)) return "media error " + std::to_string(error);
+  return text;
+}
+
+platform::MediaResult ResultOf(WPARAM flags) {
+  switch (flags) {
+    case MCI_NOTIFY_SUCCESSFUL:
+      return platform::MediaResult::Successful;
+    case MCI_NOTIFY_SUPERSEDED:
+      return platform::MediaResult::Superseded;
+    case MCI_NOTIFY_ABORTED:
+      return platform::MediaResult::Aborted;
+    default:
+      return platform::MediaResult::Failed;
+  }
+}
+
+}  // namespace
+
+MciPlayer::~MciPlayer() {
+  if (device_) mciSendCommandA(device_, MCI_CLOSE, MCI_WAIT, 0);
+  if (callback_) DestroyWindow(callback_);
+}
+
+void MciPlayer::Create(HINSTANCE instance) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.hInstance = instance;
+  wc.lpfnWndProc = MediaProc;
+  wc.lpszClassName = kMediaClass;
+  RegisterClassExA(&wc);
+  callback_ = CreateWindowExA(0, kMediaClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+}
+
+void MciPlayer::OnNotify(WPARAM flags, LPARAM device) {
+  // A completion of a device closed since is stale.
+  if (device_ == 0 || static_cast<UINT>(device) != device_) return;
+  last_ = ResultOf(flags);
+  if (platform::PlatformEvents* events = p_.Events()) events->OnMediaNotify(last_);
+}
+
+void MciPlayer::Close() {
+  if (!device_) return;
+  DWORD flags = MCI_WAIT;
+  MCI_GENERIC_PARMS params{};
+  if (notify_) {
+    flags |= MCI_NOTIFY;
+    params.dwCallback = reinterpret_cast<DWORD_PTR>(callback_);
+  }
+  const UINT device = device_;
+  device_ = 0;
+  video_ = false;
+  notify_ = false;
+  mciSendCommandA(device, MCI_CLOSE, flags, reinterpret_cast<DWORD_PTR>(&params));
+}
+
+void MciPlayer::Open() {
+  if (device_) Close();
+  MCI_OPEN_PARMSA open{};
+  open.lpstrElementName = file_.c_str();
+  const MCIERROR error =
+      mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT,
+                      reinterpret_cast<DWORD_PTR>(&open));
+  notify_ = false;
+  if (error) throw platform::MediaError("cannot open '" + file_ + "': " + MciText(error));
+  device_ = open.wDeviceID;
+  MCI_GETDEVCAPS_PARMS caps{};
+  caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
+  if (mciSendCommandA(device_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT,
+                      reinterpret_cast<DWORD_PTR>(&caps)) == 0) {
+    video_ = caps.dwReturn == MCI_DEVTYPE_DIGITAL_VIDEO || caps.dwReturn == MCI_DEVTYPE_ANIMATION ||
+             caps.dwReturn == MCI_DEVTYPE_OVERLAY;
+  }
+  if (video_ && display_) SetDisplayWindow(reinterpret_cast<platform::WindowHandle>(display_));
+}
+
+void MciPlayer::SetDisplayWindow(platform::WindowHandle window) {
+  display_ = reinterpret_cast<HWND>(window);
+  if (!device_ || !video_) return;
+  MCI_DGV_WINDOW_PARMSA params{};
+  params.hWnd = display_ ? display_ : MCI_DGV_WINDOW_DEFAULT;
+  mciSendCommandA(device_, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&params));
+}
+
+gfx::Rect MciPlayer::DisplayRect() {
+  if (!device_ || !video_) return {};
+  MCI_DGV_RECT_PARMS params{};
+  // The rectangle comes as left, top, width, height, as the player reports it.
+  if (mciSendCommandA(device_, MCI_WHERE, MCI_DGV_WHERE_DESTINATION | MCI_WAIT,
+                      reinterpret_cast<DWORD_PTR>(&params)) != 0)
+    return {};
+  return {params.rc.left, params.rc.top, params.rc.right, params.rc.bottom};
+}
+
+void MciPlayer::SetDisplayRect(const gfx::Rect& rect) {
+  if (!device_ || !video_) return;
+  MCI_DGV_PUT_PARMS params{};
+  params.rc = {rect.left, rect.top, rect.right, rect.bottom};
+  mciSendCommandA(device_, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT | MCI_WAIT,
+                  reinterpret_cast<DWORD_PTR>(&params));
+}
+
+void MciPlayer::Play() {
+  if (!device_) throw platform::MediaError("no media file is open");
+  MCI_PLAY_PARMS params{};
+  params.dwCallback = reinterpret_cast<DWORD_PTR>(callback_);
+  notify_ = false;
+  const MCIERROR error = mciSendCommandA(device_, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&params));
+  if (error) throw platform::MediaError("cannot play '" + file_ + "': " + MciText(error));
+}
+
+}  // namespace gs::win32

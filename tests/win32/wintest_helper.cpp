@@ -1,0 +1,245 @@
+// A small Windows program the integration test drives the screen saver
+// with, under wine: it lists and waits for windows, reads and answers
+// message boxes, moves the mouse and presses keys through SendInput, clicks
+// buttons, hosts a preview window, and stands in for the browser by
+// recording the address it is given.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ClassOf(HWND w) {
+  char name[256] = {};
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+std::string TextOf(HWND w) {
+  char text[1024] = {};
+  // WM_GETTEXT works across processes, unlike GetWindowText on controls.
+  SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+  return text;
+}
+
+struct Found {
+  std::string cls, caption;
+  HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindTop(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  if (!IsWindowVisible(w)) return TRUE;
+  if (!f->cls.empty() && ClassOf(w) != f->cls) return TRUE;
+  if (!f->caption.empty() && TextOf(w) != f->caption) return TRUE;
+  f->hwnd = w;
+  return FALSE;
+}
+
+HWND WaitTop(const std::string& cls, const std::string& caption, int timeout_ms) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  do {
+    Found f{cls, caption};
+    EnumWindows(FindTop, reinterpret_cast<LPARAM>(&f));
+    if (f.hwnd) return f.hwnd;
+    Sleep(100);
+  } while (GetTickCount64() < end);
+  return nullptr;
+}
+
+void PrintWindow(HWND w, int depth) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  const LONG_PTR style = GetWindowLongPtrA(w, GWL_STYLE);
+  const LONG_PTR ex = GetWindowLongPtrA(w, GWL_EXSTYLE);
+  std::printf("%*shwnd=%llu class=%s text=\"%s\" visible=%d rect=%ld,%ld,%ld,%ld style=0x%08llx ex=0x%08llx\n",
+              depth * 2, "", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), ClassOf(w).c_str(),
+              TextOf(w).c_str(), IsWindowVisible(w) ? 1 : 0, r.left, r.top, r.right, r.bottom,
+              static_cast<unsigned long long>(style), static_cast<unsigned long long>(ex));
+}
+
+BOOL CALLBACK ListTop(HWND w, LPARAM) {
+  PrintWindow(w, 0);
+  return TRUE;
+}
+
+struct ButtonSearch {
+  std::string text;
+  HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindButton(HWND w, LPARAM lp) {
+  auto* s = reinterpret_cast<ButtonSearch*>(lp);
+  if (ClassOf(w) == "Button" && TextOf(w) == s->text) {
+    s->hwnd = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectStatic(HWND w, LPARAM lp) {
+  auto* texts = reinterpret_cast<std::vector<std::string>*>(lp);
+  if (ClassOf(w) == "Static") {
+    const std::string t = TextOf(w);
+    if (!t.empty()) texts->push_back(t);
+  }
+  return TRUE;
+}
+
+void SendKey(WORD vk) {
+  INPUT in[2] = {};
+  in[0].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = vk;
+  in[1] = in[0];
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+void MoveMouse(int x, int y) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof(INPUT));
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
+               "  mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
+               "  preview SCR MS | record FILE ARG\n");
+  return 2;
+}
+
+// Hosts the preview as the Display Properties monitor would: a window whose
+// handle goes to "SCR /p HWND"; reports the child the saver puts into it,
+// then destroys the host and reports how the saver ended.
+int Preview(const std::string& scr, int timeout_ms) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "GsPreviewHost";
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  RegisterClassA(&wc);
+  HWND host = CreateWindowExA(0, "GsPreviewHost", "Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+                              nullptr, nullptr, wc.hInstance, nullptr);
+  std::string cmd = "\"" + scr + "\" /p " + std::to_string(reinterpret_cast<UINT_PTR>(host));
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::vector<char> line(cmd.begin(), cmd.end());
+  line.push_back('\0');
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    std::printf("preview: cannot start %s\n", scr.c_str());
+    return 1;
+  }
+  HWND child = nullptr;
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  while (!child && GetTickCount64() < end) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    child = GetWindow(host, GW_CHILD);
+    if (!child) Sleep(50);
+  }
+  // Let the saver finish its set-up before looking.
+  for (int i = 0; i < 10; ++i) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    Sleep(50);
+  }
+  int status = 1;
+  if (child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
+    const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+    std::printf("child parent_ok=%d x=%ld y=%ld w=%ld h=%ld child_style=%d disabled=%d visible=%d\n",
+                GetParent(child) == host ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                (style & WS_CHILD) ? 1 : 0, (style & WS_DISABLED) ? 1 : 0, IsWindowVisible(child) ? 1 : 0);
+    status = 0;
+  } else {
+    std::printf("child none\n");
+  }
+  DestroyWindow(host);
+  const DWORD waited = WaitForSingleObject(pi.hProcess, 10000);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  std::printf("saver ended=%d code=%lu\n", waited == WAIT_OBJECT_0 ? 1 : 0, code);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string verb = argv[1];
+  auto arg = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
+  if (verb == "windows") {
+    EnumWindows(ListTop, 0);
+    return 0;
+  }
+  if (verb == "wait-window" && argc >= 5) {
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), std::atoi(argv[4]));
+    if (!w) return 1;
+    PrintWindow(w, 0);
+    return 0;
+  }
+  if (verb == "msgbox" && argc >= 4) {
+    HWND box = WaitTop("#32770", arg(2), std::atoi(argv[3]));
+    if (!box) {
+      std::printf("no box\n");
+      return 1;
+    }
+    std::vector<std::string> texts;
+    EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&texts));
+    for (const std::string& t : texts) std::printf("text: %s\n", t.c_str());
+    ButtonSearch ok{"OK"};
+    EnumChildWindows(box, FindButton, reinterpret_cast<LPARAM>(&ok));
+    if (ok.hwnd) PostMessageA(ok.hwnd, BM_CLICK, 0, 0);
+    else PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  if (verb == "mouse" && argc >= 4) {
+    MoveMouse(std::atoi(argv[2]), std::atoi(argv[3]));
+    return 0;
+  }
+  if (verb == "cursor" && argc >= 4) {
+    return SetCursorPos(std::atoi(argv[2]), std::atoi(argv[3])) ? 0 : 1;
+  }
+  if (verb == "key" && argc >= 3) {
+    SendKey(static_cast<WORD>(std::strtol(argv[2], nullptr, 0)));
+    return 0;
+  }
+  if (verb == "close" && argc >= 4) {
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    if (!w) return 1;
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (verb == "click" && argc >= 5) {
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    if (!w) return 1;
+    ButtonSearch b{arg(4)};
+    EnumChildWindows(w, FindButton, reinterpret_cast<LPARAM>(&b));
+    if (!b.hwnd) return 1;
+    SendMessageA(b.hwnd, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (verb == "preview" && argc >= 4) return Preview(arg(2), std::atoi(argv[3]));
+  if (verb == "record" && argc >= 4) {
+    FILE* f = std::fopen(argv[2], "ab");
+    if (!f) return 1;
+    std::fprintf(f, "%s\n", argv[3]);
+    std::fclose(f);
+    return 0;
+  }
+  return Usage();
+}
