@@ -5,6 +5,7 @@
 // baseline, with the goal it has to meet.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -166,14 +167,18 @@ BENCHMARK(BM_MemcpyClipped)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NearestLoop)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the ratio table.
+// Keeps each benchmark's best CPU time per iteration over its repetitions
+// for the ratio table (CPU time, so that other work on a shared machine
+// does not count against either side).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+        const auto [it, fresh] = times_.emplace(r.run_name.function_name, r.GetAdjustedCPUTime());
+        if (!fresh) it->second = std::min(it->second, r.GetAdjustedCPUTime());
+      }
   }
 
   void PrintRatios() const {
@@ -190,7 +195,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"copy clipped to four triangles", "BM_CopyClipped", "BM_MemcpyClipped", 1.5},
         {"scaled copy 1280x720 -> 1920x1080", "BM_StretchCopy", "BM_NearestLoop", 2.0},
     };
-    std::printf("\n%-36s %12s %12s %8s %6s\n", "operation", "time (us)", "baseline", "ratio", "goal");
+    std::printf("\n%-36s %12s %12s %8s %6s\n", "operation", "cpu (us)", "baseline", "ratio", "goal");
     for (const Pair& p : pairs) {
       const auto m = times_.find(p.measured);
       const auto b = times_.find(p.baseline);

@@ -142,11 +142,11 @@ constexpr std::array<StyleRow, 13> kStyles{{
     {Shape::kBowTie, 256, 255},
 }};
 
-// Styles whose bands overlap paint, for band i, only the part that no later
-// band covers: the pixels end up exactly as if every band were filled whole
-// in order, at a fraction of the cost (the nested shapes of a full-screen
-// gradient would otherwise write each pixel about 80 times). `next_shape`
-// yields the bands' shapes in order.
+// Styles 2 and 3 paint for band i only the part that the next band does not
+// cover. A pixel's colour is still that of the last band holding it, as if
+// every band were filled whole in order, at a fraction of the cost (the
+// nested shapes of a full-screen gradient would otherwise write each pixel
+// about 80 times). `next_shape` yields the bands' shapes in order.
 template <typename NextShape>
 void PaintLayered(Canvas& canvas, const StyleRow& row, const Blend& blend, NextShape next_shape) {
   Region next = next_shape();
@@ -197,22 +197,46 @@ void PaintDiagonal(Canvas& canvas, const StyleRow& row, const Blend& blend, int 
 }
 
 void PaintWedges(Canvas& canvas, const StyleRow& row, const Blend& blend, int width, int height) {
-  const Point centre{width / 2, height / 2};
+  const Point c{width / 2, height / 2};
   for (int i = 0; i < row.bands; ++i) {
     const int xi = MulDiv(i, width, 255);
     const int xj = MulDiv(i + 1, width, 255);
     const int yi = MulDiv(i, height, 255);
     const int yj = MulDiv(i + 1, height, 255);
     // Left edge downward, right edge upward, top edge rightward, bottom edge
-    // leftward: colour 1 meets the top-left and bottom-right corners.
-    const std::array<std::array<Point, 3>, 4> triangles{{
-        {centre, {0, yi}, {0, yj}},
-        {centre, {width, height - yi}, {width, height - yj}},
-        {centre, {xi, 0}, {xj, 0}},
-        {centre, {width - xi, height}, {width - xj, height}},
+    // leftward: colour 1 meets the top-left and bottom-right corners. The
+    // four triangles of a band, one outline through the centre four times,
+    // fill as one even-odd polygon: they never share a pixel, so that gives
+    // the pixels of the four fills at a quarter of the calls.
+    const std::array<Point, 12> triangles{{
+        c, {0, yi}, {0, yj},
+        c, {width, height - yi}, {width, height - yj},
+        c, {xi, 0}, {xj, 0},
+        c, {width - xi, height}, {width - xj, height},
     }};
+    canvas.FillPolygon(triangles, blend.At(i, row.divisor), gfx::FillMode::Alternate);
+  }
+}
+
+// Styles 11 and 12: band i is a quadrilateral and later ones overlap it.
+// Band i paints the even-odd fill of its outline followed by the next band's,
+// which is every pixel in exactly one of the two. A pixel's colour is then
+// that of the last band holding it, as if every band were filled whole in
+// order: that band K paints it (it is not in band K + 1) and no later band
+// does (it is in neither of their pair). The two outlines are joined by one
+// edge drawn there and back, which cancels.
+template <typename Quad>
+void PaintQuadrilaterals(Canvas& canvas, const StyleRow& row, const Blend& blend, Quad quad) {
+  for (int i = 0; i < row.bands; ++i) {
+    const std::array<Point, 4> a = quad(i);
     const Pixel colour = blend.At(i, row.divisor);
-    for (const auto& t : triangles) canvas.FillPolygon(t, colour);
+    if (i + 1 == row.bands) {
+      canvas.FillPolygon(a, colour, gfx::FillMode::Alternate);
+      continue;
+    }
+    const std::array<Point, 4> b = quad(i + 1);
+    const std::array<Point, 10> pair{{a[0], a[1], a[2], a[3], a[0], b[0], b[1], b[2], b[3], b[0]}};
+    canvas.FillPolygon(pair, colour, gfx::FillMode::Alternate);
   }
 }
 
@@ -292,28 +316,20 @@ void Paint(Canvas& canvas, const StyleRow& row, const Blend& blend) {
     case Shape::kWedges:
       PaintWedges(canvas, row, blend, width, height);
       break;
-    case Shape::kCornerSweep: {
-      int i = 0;
-      PaintLayered(canvas, row, blend, [&] {
+    case Shape::kCornerSweep:
+      PaintQuadrilaterals(canvas, row, blend, [&](int i) {
         const int x = MulDiv(i, width, 255);
         const int y = MulDiv(i, height, 255);
-        ++i;
-        const std::array<Point, 4> quad{{{x, y}, {0, height - y}, {width, height}, {width, 0}}};
-        return Region::Polygon(quad, gfx::FillMode::Alternate);
+        return std::array<Point, 4>{{{x, y}, {0, height - y}, {width, height}, {width, 0}}};
       });
       break;
-    }
-    case Shape::kBowTie: {
-      int i = 0;
-      PaintLayered(canvas, row, blend, [&] {
+    case Shape::kBowTie:
+      PaintQuadrilaterals(canvas, row, blend, [&](int i) {
         const int x = MulDiv(i, width / 2, 255);
         const int y = MulDiv(i, height / 2, 255);
-        ++i;
-        const std::array<Point, 4> quad{{{x, y}, {0, height}, {width - x, height - y}, {width, 0}}};
-        return Region::Polygon(quad, gfx::FillMode::Alternate);
+        return std::array<Point, 4>{{{x, y}, {0, height}, {width - x, height - y}, {width, 0}}};
       });
       break;
-    }
   }
 }
 

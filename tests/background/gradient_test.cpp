@@ -260,8 +260,9 @@ TEST(WedgeAndQuadrilateralGradients, BandsOnA510Square) {
   }
 }
 
-// The overlapping styles, painted as the bands are described: every band's
-// whole shape in order, later bands over earlier ones.
+// The styles that are drawn in a cheaper way than band by band, painted as
+// the bands are described: every band's whole shape (all four triangles of
+// style 10) in order, later bands over earlier ones.
 Bitmap PaintEveryBandWhole(int style, Pixel from, Pixel to, int width, int height) {
   Bitmap b(width, height);
   gfx::Canvas c(b);
@@ -293,6 +294,18 @@ Bitmap PaintEveryBandWhole(int style, Pixel from, Pixel to, int width, int heigh
       c.FillRect(box.Normalized(), colour(i, 255));
       l += dx, r -= dx, t += dy, bt -= dy;
     }
+  } else if (style == 10) {
+    const gfx::Point m{width / 2, height / 2};
+    for (int i = 0; i <= 255; ++i) {
+      const int xi = gfx::MulDiv(i, width, 255), xj = gfx::MulDiv(i + 1, width, 255);
+      const int yi = gfx::MulDiv(i, height, 255), yj = gfx::MulDiv(i + 1, height, 255);
+      const std::vector<std::vector<gfx::Point>> triangles = {
+          {m, {0, yi}, {0, yj}},
+          {m, {width, height - yi}, {width, height - yj}},
+          {m, {xi, 0}, {xj, 0}},
+          {m, {width - xi, height}, {width - xj, height}}};
+      for (const auto& t : triangles) c.FillPolygon(t, colour(i, 255));
+    }
   } else {
     for (int i = 0; i <= 255; ++i) {
       const bool sweep = style == 11;
@@ -307,13 +320,13 @@ Bitmap PaintEveryBandWhole(int style, Pixel from, Pixel to, int width, int heigh
   return b;
 }
 
-TEST(Gradient, OverlappingStylesMatchPaintingEveryBandWhole) {
+TEST(Gradient, CombinedStylesMatchPaintingEveryBandWhole) {
   const Pixel from = Rgb(200, 30, 90);
   const Pixel to = Rgb(10, 240, 100);
   const struct {
     int width, height;
   } sizes[] = {{13, 9}, {160, 100}, {301, 203}};
-  for (int style : {2, 3, 11, 12}) {
+  for (int style : {2, 3, 10, 11, 12}) {
     for (const auto& s : sizes) {
       const Bitmap expected = PaintEveryBandWhole(style, from, to, s.width, s.height);
       const Bitmap drawn = Draw(Style(style), from, to, s.width, s.height);
