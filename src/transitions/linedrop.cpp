@@ -1,6 +1,7 @@
 // Line drops (65..68): a strip uncovers the new picture in place while the
 // picture's line at the reveal line is stretched over everything ahead of
 // it, so the picture seems drawn out of that single line.
+#include <algorithm>
 #include <array>
 
 #include "transitions/effect.h"
@@ -23,10 +24,6 @@ constexpr std::array<LineDropVariant, 4> kVariants = {{
     {Direction::Up},     // 68 "Line Drop From Up"
 }};
 
-// Rows of the band into which the picture's line is stretched before the
-// band itself is stretched over the rest.
-constexpr int kBand = 60;
-
 void InitFold(TFold& fold, Direction d, EffectContext& ctx, int s) {
   const int w = ctx.width, h = ctx.height;
   const double step_x = static_cast<double>(w) / s;
@@ -42,38 +39,38 @@ void InitFold(TFold& fold, Direction d, EffectContext& ctx, int s) {
   }
 }
 
-// The part ahead of the reveal line shows the line repeated.
+// The part ahead of the reveal line shows the line repeated. A stretched
+// copy of a single line puts that line's pixel, unchanged, everywhere along
+// the stretch, so it is done here as row fills (for a column) or row copies
+// (for a row), which run at memory speed. For the vertical variants the
+// band of 60 rows holds the line and is then stretched over the rest; both
+// stages together give every row ahead of the line that same line, and
+// near the far edge the second stage has nothing inside the picture to
+// change, so the rows ahead get the line directly.
 void DrawStretched(EffectContext& ctx, Direction d, const TFold& fold) {
   const int w = ctx.width;
   const int h = ctx.height;
+  const gfx::Bitmap& source = ctx.source;
   gfx::Canvas& canvas = ctx.target;
+  const int rows = std::max(0, std::min(h, source.Height()));
   switch (d) {
-    case Direction::Right: {
-      const int x = NearestChecked(fold.X());
-      canvas.StretchCopy({x, 0, w, h}, ctx.source, {x, 0, x + 1, h});
-      break;
-    }
+    case Direction::Right:
     case Direction::Left: {
       const int x = NearestChecked(fold.X());
-      canvas.StretchCopy({0, 0, x, h}, ctx.source, {x, 0, x + 1, h});
-      break;
+      if (x < 0 || x >= source.Width()) return;
+      const int from = d == Direction::Right ? x : 0;
+      const int to = d == Direction::Right ? w : x;
+      for (int y = 0; y < rows; ++y) canvas.FillRect({from, y, to, y + 1}, source.At(x, y));
+      return;
     }
-    case Direction::Down: {
-      // The band is stretched again from the screen itself; near the bottom
-      // the second destination is inverted and lies outside the picture.
-      const int y = NearestChecked(fold.Y());
-      const gfx::Rect band{0, y, w, y + kBand};
-      canvas.StretchCopy(band, ctx.source, {0, y, w, y + 1});
-      canvas.StretchCopy({0, y + kBand, w, h}, canvas.Target(), band);
-      break;
-    }
+    case Direction::Down:
     case Direction::Up: {
       const int y = NearestChecked(fold.Y());
-      const int band_top = NearestChecked(fold.Y() - kBand);
-      const gfx::Rect band{0, band_top, w, y};
-      canvas.StretchCopy(band, ctx.source, {0, y, w, y + 1});
-      canvas.StretchCopy({0, 0, w, band_top}, canvas.Target(), band);
-      break;
+      if (y < 0 || y >= source.Height()) return;
+      const int from = d == Direction::Down ? y : 0;
+      const int to = d == Direction::Down ? h : y;
+      for (int row = std::max(0, from); row < to; ++row) canvas.Copy(0, row, source, {0, y, w, y + 1});
+      return;
     }
   }
 }

@@ -2,10 +2,12 @@
 // union of triangles (diagonal wipes, propeller blades, clock hands,
 // diamonds, a grid of small triangles). Nothing moves; what a frame has
 // uncovered stays.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "gfx/geometry.h"
@@ -222,42 +224,122 @@ void CornersTwo(const Geometry& g, int& i, Triangles& t) {
   t.push_back({{0, g.h}, {0, g.h - f}, {e, g.h}});
 }
 
-constexpr std::array<Builder, 19> kVariants = {
-    DiagonalUpLeft,                 // 77 "Diagonal Unfold From Up Left"
-    DiagonalUpRight,                // 78 "Diagonal Unfold From Up Right"
-    DiagonalBottomRight,            // 79 "Diagonal Unfold From Bottom Right"
-    DiagonalBottomLeft,             // 80 "Diagonal Unfold From Bottom Left"
-    PropellerClockwise,             // 81 "Propeller Clockwise"
-    PropellerCounterClockwise,      // 82 "Propeller Counter-Clockwise"
-    Clock,                          // 83 "Clock"
-    ClockCounterClockwise,          // 84 "Clock Counter-Clockwise"
-    ChaosStar,                      // 85 "Chaos Star"
-    WindowWasher,                   // 86 "Window Washer"
-    TriangleGrid,                   // 87 "Triangles"
-    QuarterClockBottomRight,        // 88 "Quarter Clock To Bottom Right"
-    QuarterCounterClockUpLeft,      // 89 "Quarter Counter Clock To Up Left"
-    QuarterClockUpLeft,             // 90 "Quarter Clock To Up Left"
-    QuarterCounterClockBottomLeft,  // 91 "Quarter Counter Clock To Bottom Left"
-    DiamondIn,                      // 92 "Diamond In"
-    DiamondOut,                     // 93 "Diamond Out"
-    CornersOne,                     // 94 "Diagonal Unfold From Corners 1"
-    CornersTwo,                     // 95 "Diagonal Unfold From Corners 2"
+struct PolygonVariant {
+  Builder build;
+  // Every triangle of a frame has a vertical left leg and a horizontal top
+  // leg (see RightTriangleRows).
+  bool right_triangles;
 };
 
-gfx::Region MakeRegion(const Triangles& triangles) {
+constexpr std::array<PolygonVariant, 19> kVariants = {{
+    {DiagonalUpLeft, false},                 // 77 "Diagonal Unfold From Up Left"
+    {DiagonalUpRight, false},                // 78 "Diagonal Unfold From Up Right"
+    {DiagonalBottomRight, false},            // 79 "Diagonal Unfold From Bottom Right"
+    {DiagonalBottomLeft, false},             // 80 "Diagonal Unfold From Bottom Left"
+    {PropellerClockwise, false},             // 81 "Propeller Clockwise"
+    {PropellerCounterClockwise, false},      // 82 "Propeller Counter-Clockwise"
+    {Clock, false},                          // 83 "Clock"
+    {ClockCounterClockwise, false},          // 84 "Clock Counter-Clockwise"
+    {ChaosStar, false},                      // 85 "Chaos Star"
+    {WindowWasher, false},                   // 86 "Window Washer"
+    {TriangleGrid, true},                    // 87 "Triangles"
+    {QuarterClockBottomRight, false},        // 88 "Quarter Clock To Bottom Right"
+    {QuarterCounterClockUpLeft, false},      // 89 "Quarter Counter Clock To Up Left"
+    {QuarterClockUpLeft, false},             // 90 "Quarter Clock To Up Left"
+    {QuarterCounterClockBottomLeft, false},  // 91 "Quarter Counter Clock To Bottom Left"
+    {DiamondIn, false},                      // 92 "Diamond In"
+    {DiamondOut, false},                     // 93 "Diamond Out"
+    {CornersOne, false},                     // 94 "Diagonal Unfold From Corners 1"
+    {CornersTwo, false},                     // 95 "Diagonal Unfold From Corners 2"
+}};
+
+// The union of the triangles, in the order written.
+gfx::Region UniteTriangles(const Triangles& triangles) {
   gfx::Region region;
-  bool first = true;
-  for (const Triangle& t : triangles) {
+  for (std::size_t k = 0; k < triangles.size(); ++k) {
+    const Triangle& t = triangles[k];
     gfx::Region piece = TriangleRegion(t.p.x, t.p.y, t.q.x, t.q.y, t.r.x, t.r.y);
-    if (first) {
-      region = std::move(piece);
-      first = false;
-    } else {
-      AddRegion(region, std::move(piece));
-    }
+    if (k == 0) region = std::move(piece);
+    else AddRegion(region, std::move(piece));
   }
   return region;
 }
+
+// Right triangles (X, Y), (X, Y + b), (X + a, Y) as the platform's polygon
+// regions fill them: row Y + k, for 0 <= k < b, covers [X, X + width(k))
+// with width(k) = a - floor(k * a / b). The widths are kept for the legs
+// last asked for: the triangles of a frame share theirs.
+class RowWidths {
+ public:
+  // The widths for legs a and b (b > 0).
+  const std::vector<std::int64_t>& For(std::int64_t a, std::int64_t b) {
+    if (a != a_ || b != b_) {
+      a_ = a;
+      b_ = b;
+      widths_.resize(static_cast<std::size_t>(b));
+      for (std::int64_t k = 0; k < b; ++k) widths_[static_cast<std::size_t>(k)] = a - k * a / b;
+    }
+    return widths_;
+  }
+
+ private:
+  std::int64_t a_ = -1, b_ = -1;
+  std::vector<std::int64_t> widths_;
+};
+
+// Reveals a frame of right triangles row by row instead of through a region
+// of their union: "Triangles" unites 50 per frame, and that union costs
+// several full-frame copies to build. Each triangle stands where it stood
+// in the frame before, only larger, so a row needs only the part of each
+// triangle beyond its previous end; the rest shows the new picture already.
+class RightTriangleRows {
+ public:
+  void Reveal(EffectContext& ctx, const Triangles& triangles, const Triangles& previous) {
+    const bool grown = previous.size() == triangles.size();
+    const int w = std::min(ctx.width, ctx.target.Width());
+    const int h = std::min(ctx.height, ctx.target.Height());
+    rows_.resize(static_cast<std::size_t>(std::max(h, 0)));
+    for (auto& row : rows_) row.clear();
+    for (std::size_t j = 0; j < triangles.size(); ++j) {
+      const Triangle& t = triangles[j];
+      const std::int64_t a = t.r.x - t.p.x, b = t.q.y - t.p.y;
+      if (a <= 0 || b <= 0) continue;
+      const std::vector<std::int64_t>& width = now_.For(a, b);
+      std::int64_t a0 = 0, b0 = 0;  // the legs a frame earlier
+      if (grown) {
+        a0 = previous[j].r.x - previous[j].p.x;
+        b0 = previous[j].q.y - previous[j].p.y;
+      }
+      const std::vector<std::int64_t>* width0 = a0 > 0 && b0 > 0 ? &before_.For(a0, b0) : nullptr;
+      const std::int64_t k_end = std::min<std::int64_t>(b, std::int64_t{h} - t.p.y);
+      for (std::int64_t k = std::max<std::int64_t>(0, -t.p.y); k < k_end; ++k) {
+        const std::int64_t end = t.p.x + width[static_cast<std::size_t>(k)];
+        const std::int64_t start =
+            width0 && k < b0 ? t.p.x + (*width0)[static_cast<std::size_t>(k)] : t.p.x;
+        const int left = static_cast<int>(std::max<std::int64_t>(start, 0));
+        const int right = static_cast<int>(std::min<std::int64_t>(end, w));
+        if (left < right) rows_[static_cast<std::size_t>(t.p.y + k)].push_back({left, right});
+      }
+    }
+    auto by_start = [](const gfx::Span& l, const gfx::Span& r) { return l.x0 < r.x0; };
+    for (int y = 0; y < h; ++y) {
+      std::vector<gfx::Span>& spans = rows_[static_cast<std::size_t>(y)];
+      // The grid yields its spans from left to right already.
+      if (!std::is_sorted(spans.begin(), spans.end(), by_start))
+        std::sort(spans.begin(), spans.end(), by_start);
+      for (std::size_t j = 0; j < spans.size();) {
+        gfx::Span run = spans[j];
+        for (++j; j < spans.size() && spans[j].x0 <= run.x1; ++j)
+          run.x1 = std::max(run.x1, spans[j].x1);
+        ctx.target.CopySame(ctx.source, {run.x0, y, run.x1, y + 1});
+      }
+    }
+  }
+
+ private:
+  RowWidths now_, before_;
+  std::vector<std::vector<gfx::Span>> rows_;
+};
 
 }  // namespace
 
@@ -265,14 +347,18 @@ void PolygonEffect(EffectContext& ctx, int variant) {
   const int s = ctx.Steps();
   if (s <= 0 || s > kMaxSteps || variant < 1 || variant > static_cast<int>(kVariants.size()))
     return;
-  const Builder build = kVariants[static_cast<std::size_t>(variant - 1)];
+  const PolygonVariant& v = kVariants[static_cast<std::size_t>(variant - 1)];
   const Geometry g{ctx.width, ctx.height, s, ctx.width / 2, ctx.height / 2};
   Triangles triangles;
   triangles.reserve(50);
+  Triangles before;
+  RightTriangleRows rows;
   for (int i = 0; !ctx.StopRequested() && i <= s;) {
+    std::swap(before, triangles);
     triangles.clear();
-    build(g, i, triangles);
-    RevealRegion(ctx, MakeRegion(triangles));
+    v.build(g, i, triangles);
+    if (v.right_triangles) rows.Reveal(ctx, triangles, before);
+    else RevealRegion(ctx, UniteTriangles(triangles));
     ++i;
     ctx.SleepAndProcess();
   }

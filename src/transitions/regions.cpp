@@ -15,6 +15,18 @@ void AddRegion(gfx::Region& region, gfx::Region&& added) {
   added = gfx::Region();
 }
 
+void RevealRectExcept(EffectContext& ctx, const gfx::Rect& r, const gfx::Rect& shown) {
+  const gfx::Rect common = r.Intersect(shown);
+  if (common.Empty()) {
+    ctx.target.CopySame(ctx.source, r);
+    return;
+  }
+  ctx.target.CopySame(ctx.source, {r.left, r.top, r.right, common.top});
+  ctx.target.CopySame(ctx.source, {r.left, common.bottom, r.right, r.bottom});
+  ctx.target.CopySame(ctx.source, {r.left, common.top, common.left, common.bottom});
+  ctx.target.CopySame(ctx.source, {common.right, common.top, r.right, common.bottom});
+}
+
 void RevealRegion(EffectContext& ctx, gfx::Region&& region) {
   const gfx::Rect box = region.Bounds().Intersect(ctx.target.Target().Bounds());
   if (box.Empty()) return;

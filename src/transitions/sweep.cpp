@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "gfx/geometry.h"
 #include "transitions/effect.h"
 #include "transitions/movers.h"
+#include "transitions/regions.h"
 
 namespace gs::transitions {
 
@@ -51,8 +53,12 @@ void SweepEffect(EffectContext& ctx, int variant) {
   }
 
   bool done = false;
+  gfx::Rect previous;
   for (int n = 0; !ctx.StopRequested() && !done && n <= 4 * s; ++n) {
-    ctx.target.CopySame(ctx.source, {p.x, p.y, p.x + bw, p.y + bh});
+    const gfx::Rect block{p.x, p.y, p.x + bw, p.y + bh};
+    // Consecutive blocks mostly overlap; the shared part is uncovered already.
+    RevealRectExcept(ctx, block, previous);
+    previous = block;
     ctx.SleepAndProcess();
     p.x += p.dx;
     p.y += p.dy;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "transitions/frame_recorder.h"
+#include "transitions/regions.h"
 #include "transitions/transitions.h"
 
 namespace gs::transitions {
@@ -146,6 +147,45 @@ TEST(Box, InRunsFrom412To16On800x600) {
   const gfx::Bitmap& last = r.kept[33];
   EXPECT_FALSE(Revealed(r.kept[32], 390, 300));
   EXPECT_TRUE(Revealed(last, 384, 300) && Revealed(last, 395, 300));
+}
+
+// Every frame shows exactly the union of all strips drawn so far: the
+// frames of half-width e, with dy = nearest(e * H / W), s = W div S.
+TEST(Box, InShowsTheUnionOfItsStripsInEveryFrame) {
+  struct Case {
+    int w, h, s;
+  };
+  for (const Case& c : {Case{800, 600, 4}, Case{101, 77, 64}, Case{90, 160, 8}, Case{333, 250, 16}}) {
+    FrameRecorder rec(c.w, c.h);
+    const int hw = c.w / 2, hh = c.h / 2, s = std::max(1, c.w / c.s);
+    std::vector<char> shown(static_cast<std::size_t>(c.w) * c.h, 0);
+    auto paint = [&](int l, int t, int r, int b) {
+      for (int y = std::max(t, 0); y < std::min(b, c.h); ++y)
+        for (int x = std::max(l, 0); x < std::min(r, c.w); ++x)
+          shown[static_cast<std::size_t>(y) * c.w + x] = 1;
+    };
+    int e = hw + s, frames = 0, wrong = 0;
+    rec.on_frame = [&](int, const gfx::Bitmap& f) {
+      const int dy = static_cast<int>(std::nearbyint(e * (static_cast<double>(c.h) / c.w)));
+      const int l = hw - e, r = hw + e, t = hh - dy, b = hh + dy;
+      paint(l, t, l + s, b);
+      paint(r - s, t, r, b);
+      paint(l + s, t, r - s + 1, t + s + 1);
+      paint(l + s, b - s - 1, r - s + 1, b);
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          if (Revealed(f, x, y) != (shown[static_cast<std::size_t>(y) * c.w + x] != 0)) {
+            ++wrong;
+            y = c.h;
+            break;
+          }
+      ++frames;
+      e -= s;
+    };
+    rec.Run(70, c.s);
+    EXPECT_EQ(frames, (hw + s) / s) << c.w << "x" << c.h << " S=" << c.s;  // e = hw + s down to >= s
+    EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " S=" << c.s;
+  }
 }
 
 TEST(Box, FourStepsOn800WideMakeTwoBoxesOutAndThreeFramesIn) {
@@ -306,6 +346,40 @@ TEST(Polygon, TrianglesHasTenFramesWithS16AndCoversThePictureAtM) {
                Revealed(f1, 100, 50));
   // i = 8: legs 342 and 256, twice a cell, so the grid covers everything.
   EXPECT_EQ(OldPixels(r.kept[8]), 0);
+}
+
+// Frame i shows exactly the union of its 50 triangles, each made as its own
+// region; the grid is built as one outline, which must not change a pixel.
+TEST(Polygon, TrianglesFramesAreTheUnionOfTheirTriangles) {
+  struct Case {
+    int w, h, s;
+  };
+  for (const Case& c : {Case{97, 61, 8}, Case{640, 480, 13}, Case{300, 500, 64}}) {
+    FrameRecorder rec(c.w, c.h);
+    const int m = (c.s + 1) / 2;  // ceil(S / 2)
+    int wrong_frames = 0;
+    rec.on_frame = [&](int n, const gfx::Bitmap& f) {
+      const int i = n - 1;
+      if (i > m) return;
+      const int a = static_cast<int>(std::ceil(static_cast<double>(i * c.w) / m / 3));
+      const int b = static_cast<int>(std::ceil(static_cast<double>(i * c.h) / m / 3));
+      gfx::Region want = TriangleRegion(0, 0, 0, b, a, 0);
+      for (int col = 0; col <= 6; ++col) {
+        for (int row = 0; row <= 6; ++row) {
+          const int x = col * c.w / 6, y = row * c.h / 6;
+          AddRegion(want, TriangleRegion(x, y, x, y + b, x + a, y));
+        }
+      }
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          if (Revealed(f, x, y) != want.Contains(x, y)) {
+            ++wrong_frames;
+            return;
+          }
+    };
+    EXPECT_EQ(rec.Run(87, c.s).frames, m + 2);
+    EXPECT_EQ(wrong_frames, 0) << c.w << "x" << c.h << " S=" << c.s;
+  }
 }
 
 TEST(Polygon, ChaosStarTurnsOneRadianPerFrame) {
