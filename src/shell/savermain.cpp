@@ -282,7 +282,7 @@ void TSSWindow::PaintBackground(const std::string& temp_folder) {
   if (header_.BackgroundSize != 0) {
     const payload::Layout layout = payload::MakeLayout(header_);
     const std::string temp = temp_folder + payload::BackgroundTempName(header_.BackgroundExt);
-    gfx::Bitmap picture;
+    imaging::Picture picture;
     try {
       payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), temp,
                             static_cast<std::int32_t>(layout.background), header_.BackgroundSize);
@@ -296,7 +296,7 @@ void TSSWindow::PaintBackground(const std::string& temp_folder) {
     const int h = picture.Height();
     if (w <= 0 || h <= 0) return;
     for (int y = 0; y < BackgroundBitmap.Height(); y += h)
-      for (int x = 0; x < BackgroundBitmap.Width(); x += w) canvas.Copy(x, y, picture, picture.Bounds());
+      for (int x = 0; x < BackgroundBitmap.Width(); x += w) slideshow::DrawPicture(canvas, picture, {x, y, x + w, y + h});
     return;
   }
   background::DrawGradient(canvas, background::GradientStyleFromPayload(header_.GradientStyle),
@@ -356,7 +356,7 @@ void TSSWindow::LoadImage(int index) {
       PlayVideo(work, temp);
       return;
     }
-    const gfx::Bitmap picture = slideshow::LoadPictureFile(temp);
+    const imaging::Picture picture = slideshow::LoadPictureFile(temp);
     slideshow::DrawPicture(canvas, picture,
                            slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.Width(),
                                                   picture.Height()));

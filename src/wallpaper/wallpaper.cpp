@@ -22,8 +22,11 @@ void WriteWallpaperFile(platform::FileSystem& files, platform::Shell& shell, con
     shell.CopyFile(picture, target);
     return;
   }
-  const gfx::Bitmap decoded = slideshow::LoadPictureFile(picture);
-  const std::vector<std::uint8_t> bytes = imaging::EncodeBmp24(decoded);
+  const imaging::Picture decoded = slideshow::LoadPictureFile(picture);
+  gfx::Bitmap bitmap(decoded.Width(), decoded.Height());
+  gfx::Canvas canvas(bitmap);
+  slideshow::DrawPicture(canvas, decoded, bitmap.Bounds());
+  const std::vector<std::uint8_t> bytes = imaging::EncodeBmp24(bitmap);
   auto out = files.CreateReplacing(target);
   out->Write(bytes);
   out->Close();

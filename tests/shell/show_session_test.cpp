@@ -363,6 +363,16 @@ TEST(ShowDamaged, AnEffectListOutsideTheListFailsTheLoad) {
   EXPECT_TRUE(s.platform.app().terminated);
 }
 
+TEST(ShowFailures, ADamagedPictureIsSkippedAndThePreviousOneStaysForAPeriod) {
+  Session s;
+  SaverSpec spec = Pictures(3, 0);
+  spec.images[1] = Item{".jpg", {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'}};
+  s.Write(spec);
+  EXPECT_EQ(RunShow(s, 3), (std::vector<int>{0, 0, 2, 0}));
+  EXPECT_TRUE(s.platform.slide_timer().enabled);
+  EndWithKey(s);
+}
+
 TEST(ShowBackground, APictureIsTiledFromTheTopLeftCorner) {
   Session s;
   SaverSpec spec = Pictures(0, 0);
