@@ -16,6 +16,7 @@ const Verb kVerbs[] = {
     {"pack", kPackUsage, RunPack},
     {"inspect", kInspectUsage, RunInspect},
     {"unpack", kUnpackUsage, RunUnpack},
+    {"gallery", kGalleryUsage, RunGallery},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -25,5 +25,7 @@ int RunInspect(const VerbArgs& args);
 extern const char kInspectUsage[];
 int RunUnpack(const VerbArgs& args);
 extern const char kUnpackUsage[];
+int RunGallery(const VerbArgs& args);
+extern const char kGalleryUsage[];
 
 }  // namespace gs::cli
