@@ -372,7 +372,11 @@ void WinPlatform::UnhookWindowProc() {
 }
 
 void WinPlatform::HandleMessage(MSG& message) {
-  if (input_watch_ && events_) {
+  // The release of the wallpaper key belongs to its press, which the show
+  // takes as the wallpaper request and not as the end of the show.
+  const bool wallpaper_release = (message.message == WM_KEYUP || message.message == WM_SYSKEYUP) &&
+                                 message.wParam == platform::msg::kVkF2;
+  if (input_watch_ && events_ && !wallpaper_release) {
     events_->OnInputMessage({message.message, static_cast<std::uintptr_t>(message.wParam),
                              static_cast<std::intptr_t>(message.lParam)});
   }
@@ -493,7 +497,10 @@ void WinPlatform::Show() {
   } else if (minimized_) {
     ShowWindow(main_, SW_SHOWMINNOACTIVE);
   } else {
+    // Topmost once more: showing an owned window may re-sort it under its
+    // owner.
     ShowWindow(main_, SW_SHOW);
+    if (on_top_) SetWindowPos(main_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(main_);
     SetActiveWindow(main_);
     if (config_mode_) SetFocus(GetDlgItem(config_->Hwnd(), IDOK));
@@ -606,6 +613,7 @@ void WinPlatform::PrepareFullScreen(bool maximize, bool borderless, bool on_top)
   } else {
     SetWindowPos(main_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   }
+  on_top_ = on_top;
   if (on_top) SetWindowPos(main_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   LayoutChildren();
 }

@@ -231,6 +231,7 @@ class WinPlatform final : public platform::Platform,
   bool input_watch_ = false;
   bool destroying_ = false;
   bool maximized_ = false;
+  bool on_top_ = false;
   bool minimized_ = false;
   bool preview_ = false;
   bool config_mode_ = false;

@@ -111,7 +111,7 @@ void MoveMouse(int x, int y) {
 int Usage() {
   std::fprintf(stderr,
                "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
-               "  mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
+               "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
                "  preview SCR MS | record FILE ARG\n");
   return 2;
 }
@@ -209,6 +209,12 @@ int main(int argc, char** argv) {
   }
   if (verb == "mouse" && argc >= 4) {
     MoveMouse(std::atoi(argv[2]), std::atoi(argv[3]));
+    return 0;
+  }
+  if (verb == "where") {
+    POINT p{};
+    GetCursorPos(&p);
+    std::printf("%ld %ld\n", p.x, p.y);
     return 0;
   }
   if (verb == "cursor" && argc >= 4) {
