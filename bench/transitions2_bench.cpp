@@ -6,15 +6,14 @@
 //
 // Only the effect routine is timed; the dispatcher's final full draw is one
 // full-frame copy and is left out.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <time.h>
-
-#include <benchmark/benchmark.h>
 
 #include "platform/platform.h"
 #include "transitions/effect.h"
@@ -103,13 +102,20 @@ gfx::Bitmap Picture(gfx::Pixel salt) {
 
 void PlayRoutine(transitions::EffectContext& ctx, int id) {
   using namespace transitions;
-  if (id <= 68) LineDropEffect(ctx, id - 64);
-  else if (id == 69) BoxOutEffect(ctx);
-  else if (id == 70) BoxInEffect(ctx);
-  else if (id <= 76) EllipseEffect(ctx, id - 70);
-  else if (id <= 95) PolygonEffect(ctx, id - 76);
-  else if (id <= 100) RandomPatternEffect(ctx, id - 95);
-  else SweepEffect(ctx, id - 100);
+  if (id <= 68)
+    LineDropEffect(ctx, id - 64);
+  else if (id == 69)
+    BoxOutEffect(ctx);
+  else if (id == 70)
+    BoxInEffect(ctx);
+  else if (id <= 76)
+    EllipseEffect(ctx, id - 70);
+  else if (id <= 95)
+    PolygonEffect(ctx, id - 76);
+  else if (id <= 100)
+    RandomPatternEffect(ctx, id - 95);
+  else
+    SweepEffect(ctx, id - 100);
 }
 
 // CPU time of this thread: the machine is shared, so wall time would count

@@ -98,8 +98,13 @@ void EllipseEffect(EffectContext& ctx, int variant) {
   if (s <= 0 || s > kMaxSteps || variant < 1 || variant > static_cast<int>(kVariants.size()))
     return;
   const EllipseVariant& v = kVariants[static_cast<std::size_t>(variant - 1)];
-  const Frame f{ctx.width, ctx.height, s, ctx.width / 2, ctx.height / 2,
-                Ceil(static_cast<double>(ctx.width) / s), Ceil(static_cast<double>(ctx.height) / s)};
+  const Frame f{ctx.width,
+                ctx.height,
+                s,
+                ctx.width / 2,
+                ctx.height / 2,
+                Ceil(static_cast<double>(ctx.width) / s),
+                Ceil(static_cast<double>(ctx.height) / s)};
   const double last = v.centred ? s / 1.5 : 1.5 * s;
   bool done = false;
   for (int i = 0; !ctx.StopRequested() && !done; ++i) {

@@ -69,7 +69,8 @@ void DrawStretched(EffectContext& ctx, Direction d, const TFold& fold) {
       if (y < 0 || y >= source.Height()) return;
       const int from = d == Direction::Down ? y : 0;
       const int to = d == Direction::Down ? h : y;
-      for (int row = std::max(0, from); row < to; ++row) canvas.Copy(0, row, source, {0, y, w, y + 1});
+      for (int row = std::max(0, from); row < to; ++row)
+        canvas.Copy(0, row, source, {0, y, w, y + 1});
       return;
     }
   }

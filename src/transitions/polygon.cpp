@@ -54,7 +54,8 @@ void DiagonalBottomRight(const Geometry& g, int& i, Triangles& t) {
                {g.w - CeilDiv(2LL * i * g.w, g.s), g.h}});
 }
 void DiagonalBottomLeft(const Geometry& g, int& i, Triangles& t) {
-  t.push_back({{0, g.h}, {0, g.h - CeilDiv(2LL * i * g.h, g.s)}, {CeilDiv(2LL * i * g.w, g.s), g.h}});
+  t.push_back(
+      {{0, g.h}, {0, g.h - CeilDiv(2LL * i * g.h, g.s)}, {CeilDiv(2LL * i * g.w, g.s), g.h}});
 }
 
 void PropellerClockwise(const Geometry& g, int& i, Triangles& t) {
@@ -92,12 +93,8 @@ void Clock(const Geometry& g, int& i, Triangles& t) {
   switch (Quarter(g, i)) {
     case 0: t.push_back({{0, 0}, c, {CeilDiv(4LL * i * g.w, g.s), 0}}); break;
     case 1: t.push_back({{g.w, 0}, c, {g.w, QuarterTravel(g, i, g.s / 4.0, g.h)}}); break;
-    case 2:
-      t.push_back({{g.w, g.h}, c, {g.w - QuarterTravel(g, i, g.s / 2.0, g.w), g.h}});
-      break;
-    default:
-      t.push_back({{0, g.h}, c, {0, g.h - QuarterTravel(g, i, 3 * g.s / 4.0, g.h)}});
-      break;
+    case 2: t.push_back({{g.w, g.h}, c, {g.w - QuarterTravel(g, i, g.s / 2.0, g.w), g.h}}); break;
+    default: t.push_back({{0, g.h}, c, {0, g.h - QuarterTravel(g, i, 3 * g.s / 4.0, g.h)}}); break;
   }
 }
 void ClockCounterClockwise(const Geometry& g, int& i, Triangles& t) {
@@ -105,12 +102,8 @@ void ClockCounterClockwise(const Geometry& g, int& i, Triangles& t) {
   switch (Quarter(g, i)) {
     case 0: t.push_back({{0, 0}, c, {0, CeilDiv(4LL * i * g.h, g.s)}}); break;
     case 1: t.push_back({{0, g.h}, c, {QuarterTravel(g, i, g.s / 4.0, g.w), g.h}}); break;
-    case 2:
-      t.push_back({{g.w, g.h}, c, {g.w, g.h - QuarterTravel(g, i, g.s / 2.0, g.h)}});
-      break;
-    default:
-      t.push_back({{g.w, 0}, c, {g.w - QuarterTravel(g, i, 3 * g.s / 4.0, g.w), 0}});
-      break;
+    case 2: t.push_back({{g.w, g.h}, c, {g.w, g.h - QuarterTravel(g, i, g.s / 2.0, g.h)}}); break;
+    default: t.push_back({{g.w, 0}, c, {g.w - QuarterTravel(g, i, 3 * g.s / 4.0, g.w), 0}}); break;
   }
 }
 
@@ -259,8 +252,10 @@ gfx::Region UniteTriangles(const Triangles& triangles) {
   for (std::size_t k = 0; k < triangles.size(); ++k) {
     const Triangle& t = triangles[k];
     gfx::Region piece = TriangleRegion(t.p.x, t.p.y, t.q.x, t.q.y, t.r.x, t.r.y);
-    if (k == 0) region = std::move(piece);
-    else AddRegion(region, std::move(piece));
+    if (k == 0)
+      region = std::move(piece);
+    else
+      AddRegion(region, std::move(piece));
   }
   return region;
 }
@@ -357,8 +352,10 @@ void PolygonEffect(EffectContext& ctx, int variant) {
     std::swap(before, triangles);
     triangles.clear();
     v.build(g, i, triangles);
-    if (v.right_triangles) rows.Reveal(ctx, triangles, before);
-    else RevealRegion(ctx, UniteTriangles(triangles));
+    if (v.right_triangles)
+      rows.Reveal(ctx, triangles, before);
+    else
+      RevealRegion(ctx, UniteTriangles(triangles));
     ++i;
     ctx.SleepAndProcess();
   }

@@ -19,7 +19,13 @@ namespace {
 enum class Piece { Row, Column, Cell, CellEllipse };
 
 // How the number of divisions D is found from S and the picture.
-enum class Divisions { StepsOrHeight, StepsOrWidth, StepsOrQuarterHeight, StepsOrEighthHeight, Ten };
+enum class Divisions {
+  StepsOrHeight,
+  StepsOrWidth,
+  StepsOrQuarterHeight,
+  StepsOrEighthHeight,
+  Ten
+};
 
 struct PatternVariant {
   Piece piece;
@@ -29,11 +35,11 @@ struct PatternVariant {
 };
 
 constexpr std::array<PatternVariant, 5> kVariants = {{
-    {Piece::Row, Divisions::StepsOrHeight, false, false},                // 96
-    {Piece::Column, Divisions::StepsOrWidth, false, false},              // 97
-    {Piece::Cell, Divisions::StepsOrQuarterHeight, true, false},         // 98
-    {Piece::CellEllipse, Divisions::StepsOrEighthHeight, true, false},   // 99
-    {Piece::CellEllipse, Divisions::Ten, false, true},                   // 100
+    {Piece::Row, Divisions::StepsOrHeight, false, false},               // 96
+    {Piece::Column, Divisions::StepsOrWidth, false, false},             // 97
+    {Piece::Cell, Divisions::StepsOrQuarterHeight, true, false},        // 98
+    {Piece::CellEllipse, Divisions::StepsOrEighthHeight, true, false},  // 99
+    {Piece::CellEllipse, Divisions::Ten, false, true},                  // 100
 }};
 
 int DivisionCount(Divisions d, int w, int h, int s) {
@@ -48,9 +54,7 @@ int DivisionCount(Divisions d, int w, int h, int s) {
 }
 
 // Grid line k of n over `size` pixels.
-int GridLine(int k, int size, int n) {
-  return static_cast<int>(std::int64_t{k} * size / n);
-}
+int GridLine(int k, int size, int n) { return static_cast<int>(std::int64_t{k} * size / n); }
 
 struct Cell {
   int c, r;
@@ -117,8 +121,10 @@ void RandomPatternEffect(EffectContext& ctx, int variant) {
     } else {
       for (int k = 0; k < per_frame && left > 0; ++k) {
         gfx::Region piece = CellRegion(v.piece, cell_deck[--left], w, h, d);
-        if (k == 0) region = std::move(piece);
-        else AddRegion(region, std::move(piece));
+        if (k == 0)
+          region = std::move(piece);
+        else
+          AddRegion(region, std::move(piece));
       }
     }
     RevealRegion(ctx, std::move(region));

@@ -20,7 +20,12 @@ struct SweepVariant {
 constexpr std::array<SweepVariant, 8> kVariants = {{
     {true},   // 101 "Sweep From Inside Out"
     {false},  // 102 "Sweep From Outside In"
-    {false}, {false}, {false}, {false}, {false}, {false},  // 103..108 play 102
+    {false},
+    {false},
+    {false},
+    {false},
+    {false},
+    {false},  // 103..108 play 102
 }};
 
 struct Spiral {

@@ -2,6 +2,7 @@
 // an index page that names and shows each of them, and bad arguments that
 // end with exit status 2 and nothing written.
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -57,8 +56,8 @@ GifInfo ReadGif(const fs::path& path) {
     info.images = gif->ImageCount;
     if (gif->ImageCount > 0) {
       const GifImageDesc& d = gif->SavedImages[0].ImageDesc;
-      info.first_is_whole = d.Left == 0 && d.Top == 0 && d.Width == gif->SWidth &&
-                            d.Height == gif->SHeight;
+      info.first_is_whole =
+          d.Left == 0 && d.Top == 0 && d.Width == gif->SWidth && d.Height == gif->SHeight;
     }
     // Extensions before an image are kept with that image.
     const SavedImage& first = gif->SavedImages[0];
@@ -103,8 +102,8 @@ TEST_F(GalleryTest, WritesOneLoopingAnimationPerEffectAndAnIndex) {
 
 TEST_F(GalleryTest, BadArgumentsWriteNothing) {
   const fs::path out = dir_ / "gallery";
-  for (const std::string args : {"--steps 2", "--size 0x10", "--size 5000x5000", "--steps x",
-                                 "--colour 1", "extra"}) {
+  for (const std::string args :
+       {"--steps 2", "--size 0x10", "--size 5000x5000", "--steps x", "--colour 1", "extra"}) {
     EXPECT_EQ(Gallery("-o " + out.string() + " " + args), 2) << args;
     EXPECT_FALSE(fs::exists(out)) << args;
   }

@@ -1,13 +1,13 @@
 // Effects 65..108 (line drops, boxes, ellipses, polygons, random patterns,
 // sweeps), checked frame by frame against positions worked out by hand.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "transitions/frame_recorder.h"
 #include "transitions/regions.h"
@@ -62,6 +62,25 @@ TEST(Effects65To108, EndWithTheNewPictureAndStopWithinOneStep) {
   }
 }
 
+// Tiny, thin and odd pictures, and step counts far above their size, still
+// end (within the frame limits of each family) with the whole new picture.
+TEST(Effects65To108, SmallPicturesAndLargeStepCountsFinish) {
+  for (auto [w, h] :
+       {std::pair{1, 1}, std::pair{2, 3}, std::pair{7, 5}, std::pair{33, 1}, std::pair{1, 40}}) {
+    FrameRecorder rec(w, h);
+    for (int steps : {4, 64, 1000}) {
+      for (int id = 65; id <= 108; ++id) {
+        const auto r = rec.Run(id, steps);
+        EXPECT_EQ(r.final_picture, rec.new_picture) << id << " " << w << "x" << h << " S=" << steps;
+        // Random patterns: a deck of at most 121 pieces here, and the cap S^3.
+        const int limit =
+            id >= 96 && id <= 100 ? std::min(steps * steps * steps, 121) : 4 * steps + 2;
+        EXPECT_LE(r.frames, limit) << id << " " << w << "x" << h << " S=" << steps;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- line drops
 
 // After frame k the reveal line stands at lines[k]: behind it the new
@@ -96,7 +115,7 @@ TEST(LineDrop, UncoversStripsAndStretchesTheRevealLine) {
         for (int x = 0; x < c.w; ++x) {
           const int along = c.vertical_line ? x : y;
           const bool ahead = c.ahead_is_below_or_right ? along >= line : along < line;
-          const gfx::Pixel want = !ahead ? NewCode(x, y)
+          const gfx::Pixel want = !ahead            ? NewCode(x, y)
                                   : c.vertical_line ? NewCode(line, y)
                                                     : NewCode(x, line);
           wrong += r.kept[static_cast<std::size_t>(k)].At(x, y) != want ? 1 : 0;
@@ -155,7 +174,8 @@ TEST(Box, InShowsTheUnionOfItsStripsInEveryFrame) {
   struct Case {
     int w, h, s;
   };
-  for (const Case& c : {Case{800, 600, 4}, Case{101, 77, 64}, Case{90, 160, 8}, Case{333, 250, 16}}) {
+  for (const Case& c :
+       {Case{800, 600, 4}, Case{101, 77, 64}, Case{90, 160, 8}, Case{333, 250, 16}}) {
     FrameRecorder rec(c.w, c.h);
     const int hw = c.w / 2, hh = c.h / 2, s = std::max(1, c.w / c.s);
     std::vector<char> shown(static_cast<std::size_t>(c.w) * c.h, 0);
@@ -183,7 +203,8 @@ TEST(Box, InShowsTheUnionOfItsStripsInEveryFrame) {
       e -= s;
     };
     rec.Run(70, c.s);
-    EXPECT_EQ(frames, (hw + s) / s) << c.w << "x" << c.h << " S=" << c.s;  // e = hw + s down to >= s
+    EXPECT_EQ(frames, (hw + s) / s)
+        << c.w << "x" << c.h << " S=" << c.s;  // e = hw + s down to >= s
     EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " S=" << c.s;
   }
 }

@@ -348,8 +348,8 @@ int RunGallery(const VerbArgs& args) {
     throw UsageError("--size: " + *size_text + " has more than " + std::to_string(kMaxPixels) +
                      " pixels");
   const auto steps_text = a.Take("--steps");
-  const int steps = steps_text ? ParseInt("--steps", *steps_text, kMinSteps, kMaxSteps)
-                               : kDefaultSteps;
+  const int steps =
+      steps_text ? ParseInt("--steps", *steps_text, kMinSteps, kMaxSteps) : kDefaultSteps;
   if (!a.Operands().empty()) throw UsageError("unexpected argument '" + a.Operands().front() + "'");
   a.Finish();
 
