@@ -32,6 +32,20 @@ SlideSpan Span(double offset, int lo, int hi) {
 
 bool Within(double v, int limit) { return v >= 0 && v <= limit; }
 
+// Copies r except where it overlaps `skip`: up to four strips.
+void CopyExcept(gfx::Canvas& target, const gfx::Bitmap& source, const gfx::Rect& r,
+                const gfx::Rect& skip) {
+  const gfx::Rect o = r.Intersect(skip);
+  if (o.Empty()) {
+    target.CopySame(source, r);
+    return;
+  }
+  if (o.top > r.top) target.CopySame(source, {r.left, r.top, r.right, o.top});
+  if (o.bottom < r.bottom) target.CopySame(source, {r.left, o.bottom, r.right, r.bottom});
+  if (o.left > r.left) target.CopySame(source, {r.left, o.top, o.left, o.bottom});
+  if (o.right < r.right) target.CopySame(source, {o.right, o.top, r.right, o.bottom});
+}
+
 }  // namespace
 
 int NearestChecked(double v) {
@@ -106,7 +120,12 @@ bool TFold::Step() {
       (Within(y_, image_height_) || Within(y1, image_height_))) {
     const gfx::Rect r{NearestChecked(std::min(x_, x1)), NearestChecked(std::min(y_, y1)),
                       NearestChecked(std::max(x_, x1)), NearestChecked(std::max(y_, y1))};
-    target_->CopySame(*source_, r);
+    if (skip_repeats_) {
+      CopyExcept(*target_, *source_, r, last_drawn_);
+      last_drawn_ = r;
+    } else {
+      target_->CopySame(*source_, r);
+    }
   }
   x_ += velocity_x_;
   y_ += velocity_y_;

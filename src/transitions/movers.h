@@ -52,6 +52,10 @@ class TFold {
   // Copies the source under the rectangle, then moves. True while steps are
   // left (false already on the last drawing step).
   bool Step();
+  // Leaves out, from each copy, the part this fold copied in its last
+  // drawing step. Only for folds whose target nothing else draws on but
+  // folds copying the same source: there those pixels still hold the source.
+  void SkipRepeats() { skip_repeats_ = true; }
 
   int StepsLeft() const { return steps_left_; }
   double X() const { return x_; }
@@ -69,6 +73,8 @@ class TFold {
   double velocity_y_ = 0;
   const gfx::Bitmap* source_ = nullptr;
   gfx::Canvas* target_ = nullptr;
+  bool skip_repeats_ = false;
+  gfx::Rect last_drawn_{};
 };
 
 // The movers of one effect routine: filled slots come first, and a group

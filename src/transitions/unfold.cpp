@@ -101,10 +101,16 @@ void UnfoldEffect(EffectContext& ctx, int variant) {
   if (S < 1 || S > kMaxSteps) return;
   const unfold::Geometry g(ctx.width, ctx.height, S);
   const unfold::Rows rows = variant <= 20 ? unfold::UnfoldRows(g, variant) : unfold::LineRows(g, variant);
+  // Every fold copies the new picture and nothing else draws meanwhile, so
+  // what a fold copied stays copied: wide folds (the quarters of "Unfold
+  // From All Corners") need copy only what they newly cover.
   FoldMovers movers;
-  for (const unfold::FoldRow& row : rows)
-    movers.folds.Add().Init(row.x0, row.y0, row.extent_x, row.extent_y, row.steps, row.velocity_x,
-                            row.velocity_y, ctx, ctx.source);
+  for (const unfold::FoldRow& row : rows) {
+    TFold& fold = movers.folds.Add();
+    fold.Init(row.x0, row.y0, row.extent_x, row.extent_y, row.steps, row.velocity_x,
+              row.velocity_y, ctx, ctx.source);
+    fold.SkipRepeats();
+  }
   PlayMovers(ctx, movers);
 }
 

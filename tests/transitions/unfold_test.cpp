@@ -64,6 +64,19 @@ TEST(UnfoldEffects, MiddleToSidesStartsAtHalfTheOddWidth) {
   EXPECT_EQ(InPlaceMismatch(r.kept[0], [](int x, int) { return x >= 503 && x < 519; }), "");
 }
 
+TEST(UnfoldEffects, AllCornersGrowFourQuarterRectangles) {
+  // 100 x 80, S = 8: quarter-size folds start diagonally beyond the corners
+  // and move (6.25, 5) per step toward the centre, so after step f each
+  // corner shows the new picture up to nearest(6.25 (f - 1)) columns and
+  // 5 (f - 1) rows in.
+  ExpectSweep(33, 100, 80, 8, 9, [](int f, int x, int y) {
+    const int a = static_cast<int>(std::nearbyint(6.25 * (f - 1)));
+    const int a2 = static_cast<int>(std::nearbyint(100 - 6.25 * (f - 1)));
+    const int b = 5 * (f - 1), b2 = 80 - 5 * (f - 1);
+    return (x < a || x >= a2) && (y < b || y >= b2);
+  });
+}
+
 TEST(UnfoldEffects, FallingColumnsStartFurtherUpOneAfterAnother) {
   // W = 1024, H = 768, S = 4: column k spans x = nearest(102.4 k) .. + 103,
   // starts nearest(-384 k) rows up (-3456 for column 9), moves 192 rows per
