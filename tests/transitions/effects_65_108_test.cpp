@@ -380,8 +380,7 @@ TEST(Polygon, TrianglesFramesAreTheUnionOfTheirTriangles) {
     const int m = (c.s + 1) / 2;  // ceil(S / 2)
     int wrong_frames = 0;
     rec.on_frame = [&](int n, const gfx::Bitmap& f) {
-      const int i = n - 1;
-      if (i > m) return;
+      const int i = n - 1 <= m ? n - 1 : c.s + 1;  // the last frame jumps to S + 1
       const int a = static_cast<int>(std::ceil(static_cast<double>(i * c.w) / m / 3));
       const int b = static_cast<int>(std::ceil(static_cast<double>(i * c.h) / m / 3));
       gfx::Region want = TriangleRegion(0, 0, 0, b, a, 0);
