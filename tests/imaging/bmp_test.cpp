@@ -14,6 +14,9 @@ struct BmpCase {
   Rows expected;
 };
 
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const BmpCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 const gfx::Pixel kBlack = 0;
 
 std::vector<BmpCase> Cases() {
@@ -129,6 +132,9 @@ struct BadBmp {
   const char* name;
   Bytes bytes;
 };
+
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const BadBmp& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 std::vector<BadBmp> BadFiles() {
   std::vector<BadBmp> bad;

@@ -87,6 +87,9 @@ struct BadGif {
   Bytes bytes;
 };
 
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const BadGif& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 std::vector<BadGif> BadFiles() {
   std::vector<BadGif> bad;
   GifFrame one{.width = 1, .height = 1, .indexes = {0}};

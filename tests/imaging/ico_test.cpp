@@ -74,6 +74,9 @@ struct BadIco {
   Bytes bytes;
 };
 
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const BadIco& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 std::vector<BadIco> BadFiles() {
   std::vector<BadIco> bad;
   auto patched = [](const char* name, std::size_t at, std::uint8_t value) {

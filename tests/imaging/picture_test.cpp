@@ -16,6 +16,9 @@ struct ExtensionCase {
   bool video;
 };
 
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << '"' << c.extension << '"'; }
+
 class Extensions : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(Extensions, AreRecognisedWithoutRegardToCase) {
