@@ -343,7 +343,7 @@ LRESULT WinPlatform::MainProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       if (!destroying_) {
         destroying_ = true;
         if (events_) events_->OnCloseRequested();
-        terminated_ = true;
+        Terminate();
       }
       return 0;
     default:
@@ -445,6 +445,14 @@ std::string WinPlatform::ExecutablePath() {
 void WinPlatform::SetTitle(const std::string& title) {
   title_ = title;
   SetWindowTextA(app_, title.c_str());
+}
+
+void WinPlatform::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  // Wakes the message loop also when the request came from a message sent
+  // to us while it was waiting.
+  PostQuitMessage(0);
 }
 
 void WinPlatform::SetHiddenWindowExStyle(std::uint32_t ex_style) {

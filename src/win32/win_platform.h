@@ -149,7 +149,7 @@ class WinPlatform final : public platform::Platform,
   // --- Application
   void SetTitle(const std::string& title) override;
   std::string Title() override { return title_; }
-  void Terminate() override { terminated_ = true; }
+  void Terminate() override;
   bool Terminated() override { return terminated_; }
   void SetHiddenWindowExStyle(std::uint32_t ex_style) override;
   void SetInputWatch(bool installed) override { input_watch_ = installed; }

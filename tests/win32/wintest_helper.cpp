@@ -112,7 +112,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
                "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
-               "  preview SCR MS | record FILE ARG\n");
+               "  preview SCR MS | record FILE ARG | regcodes SUBKEY NAME\n");
   return 2;
 }
 
@@ -237,6 +237,22 @@ int main(int argc, char** argv) {
     EnumChildWindows(w, FindButton, reinterpret_cast<LPARAM>(&b));
     if (!b.hwnd) return 1;
     SendMessageA(b.hwnd, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (verb == "regcodes" && argc >= 4) {
+    // The bytes of a current-user value as numbers, so that texts holding
+    // control characters can be compared exactly.
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, argv[2], 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
+    DWORD type = 0;
+    BYTE data[4096] = {};
+    DWORD size = sizeof data;
+    const LONG rc = RegQueryValueExA(key, argv[3], nullptr, &type, data, &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return 1;
+    std::printf("type=%lu codes=", type);
+    for (DWORD i = 0; i < size; ++i) std::printf(i ? ",%u" : "%u", data[i]);
+    std::printf("\n");
     return 0;
   }
   if (verb == "preview" && argc >= 4) return Preview(arg(2), std::atoi(argv[3]));
