@@ -129,7 +129,6 @@ apt_private=(
   -o "Dir::Cache::pkgcache="
   -o "Dir::Cache::srcpkgcache="
   -o "APT::Sandbox::User=root"
-  -o "Debug::NoLocking=false"
 )
 
 src_dir="$deps/src"
@@ -150,14 +149,11 @@ fetch_source() {
   echo "$tree"
 }
 
-need_update=1
+# The package lists are fetched only when a source is not unpacked yet.
 for package in libjpeg-turbo giflib; do
-  if find "$src_dir" -mindepth 2 -maxdepth 2 -name .unpacked -path "*/$package-*" 2>/dev/null | grep -q .; then
-    continue
-  fi
-  if [ $need_update -eq 1 ]; then
+  if ! find "$src_dir" -mindepth 2 -maxdepth 2 -name .unpacked -path "*/$package-*" 2>/dev/null | grep -q .; then
     apt-get -qq "${apt_private[@]}" update
-    need_update=0
+    break
   fi
 done
 jpeg_src=$(fetch_source libjpeg-turbo)
@@ -175,7 +171,7 @@ build_jpeg() {
     -DCMAKE_FIND_ROOT_PATH="/usr/$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" \
     -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
-    -DWITH_JPEG8=OFF >/dev/null
+    -DWITH_JPEG8=OFF -Wno-dev >/dev/null
   cmake --build "$build" -j "$jobs" --target jpeg-static >/dev/null
   mkdir -p "$out/lib" "$out/include"
   cp "$build/libjpeg.a" "$out/lib/libjpeg.a"

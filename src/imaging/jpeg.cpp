@@ -1,5 +1,6 @@
 #include "imaging/jpeg.h"
 
+#include <bit>
 #include <csetjmp>
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,8 @@
 namespace gs::imaging {
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "JCS_EXT_BGRX matches gfx::Pixel only on little-endian machines");
 
 // The library reports errors through callbacks that must not return; they
 // jump back to Run(). Everything with a destructor lives in this state, not
@@ -44,8 +47,6 @@ constexpr int kMaxScans = 500;
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
 
 JpegState& StateOf(j_common_ptr cinfo) {
-  // `cinfo->err` points at JpegState::errors; the state is found from there
-  // through client_data, which Run() sets.
   return *static_cast<JpegState*>(cinfo->client_data);
 }
 
@@ -74,9 +75,8 @@ void OnProgress(j_common_ptr cinfo) {
 bool Run(JpegState& state, std::span<const std::uint8_t> bytes) {
   if (setjmp(state.jump) != 0) return false;
   jpeg_decompress_struct& cinfo = state.cinfo;
-  jpeg_create_decompress(&cinfo);
+  jpeg_create_decompress(&cinfo);  // keeps err and client_data
   state.created = true;
-  cinfo.client_data = &state;
   cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
   state.progress.progress_monitor = OnProgress;
   cinfo.progress = &state.progress;
@@ -125,6 +125,7 @@ gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
   state.cinfo.err = jpeg_std_error(&state.errors);
   state.errors.error_exit = OnError;
   state.errors.emit_message = OnMessage;
+  state.cinfo.client_data = &state;
   if (!Run(state, bytes)) throw DecodeError(std::string("damaged JPEG file: ") + state.message);
   if (!state.failure.empty()) throw DecodeError(state.failure);
   // The library fills the fourth byte; a Pixel keeps it 0.
