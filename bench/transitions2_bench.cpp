@@ -126,31 +126,40 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Best of a few runs of copying exactly the changed pixels where they lie,
-// one memcpy per run of a row.
-double ChangedCopySeconds(const std::vector<Run>& runs, const gfx::Bitmap& from, gfx::Bitmap& to) {
-  double best = 1e30;
-  for (int k = 0; k < 3; ++k) {
+// The memcpy references run under the same conditions as the effect: the
+// target is refilled with the old picture first (which also pushes the
+// pictures out of the caches, as at the start of each timed effect run),
+// and the mean of several runs is taken, as for the effect.
+constexpr int kReferenceRuns = 8;
+
+// Copying exactly the changed pixels where they lie, one memcpy per run of
+// a row: the bare cost of moving the bytes the effect has to move.
+double ChangedCopySeconds(const std::vector<Run>& runs, const gfx::Bitmap& from,
+                          const gfx::Bitmap& old_picture, gfx::Bitmap& to) {
+  double total = 0;
+  for (int k = 0; k < kReferenceRuns; ++k) {
+    to = old_picture;
     const double t0 = ThreadSeconds();
     for (const Run& r : runs)
       std::memcpy(to.Row(r.y) + r.x0, from.Row(r.y) + r.x0,
                   static_cast<std::size_t>(r.x1 - r.x0) * sizeof(gfx::Pixel));
     benchmark::ClobberMemory();
-    best = std::min(best, ThreadSeconds() - t0);
+    total += ThreadSeconds() - t0;
   }
-  return best;
+  return total / kReferenceRuns;
 }
 
-// Best of a few full-frame memcpys.
-double FrameCopySeconds(const gfx::Bitmap& from, gfx::Bitmap& to) {
-  double best = 1e30;
-  for (int k = 0; k < 5; ++k) {
+// One full-frame memcpy.
+double FrameCopySeconds(const gfx::Bitmap& from, const gfx::Bitmap& old_picture, gfx::Bitmap& to) {
+  double total = 0;
+  for (int k = 0; k < kReferenceRuns; ++k) {
+    to = old_picture;
     const double t0 = ThreadSeconds();
     std::memcpy(to.Data(), from.Data(), static_cast<std::size_t>(kWidth) * kHeight * 4);
     benchmark::ClobberMemory();
-    best = std::min(best, ThreadSeconds() - t0);
+    total += ThreadSeconds() - t0;
   }
-  return best;
+  return total / kReferenceRuns;
 }
 
 void BM_Effect(benchmark::State& state) {
@@ -188,8 +197,9 @@ void BM_Effect(benchmark::State& state) {
   }
   const double per_step = seconds / static_cast<double>(state.iterations()) / frames;
   gfx::Bitmap scratch = old_picture;
-  const double frame_copy = FrameCopySeconds(new_picture, scratch);
-  const double changed_copy = ChangedCopySeconds(pump.runs(), new_picture, scratch) / frames;
+  const double frame_copy = FrameCopySeconds(new_picture, old_picture, scratch);
+  const double changed_copy =
+      ChangedCopySeconds(pump.runs(), new_picture, old_picture, scratch) / frames;
   std::int64_t changed = 0;
   for (const Run& r : pump.runs()) changed += r.x1 - r.x0;
 
