@@ -18,7 +18,8 @@ namespace gs::imaging {
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "JCS_EXT_BGRX matches gfx::Pixel only on little-endian machines");
+static_assert(std::endian::native == std::endian::little,
+              "JCS_EXT_BGRX matches gfx::Pixel only on little-endian machines");
 
 // The library reports errors through callbacks that must not return; they
 // jump back to Run(). Everything with a destructor lives in this state, not
