@@ -1,5 +1,7 @@
 #include "gfx/canvas.h"
 
+#include "gfx/polygon_scan.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -48,19 +50,48 @@ void Canvas::FillRect(const Rect& r, Pixel colour) {
   Touch(d);
 }
 
-void Canvas::FillRegion(const Region& region, Pixel colour) {
-  Region area = region & Region::FromRect(target_->Bounds());
-  if (clip_) area = area & *clip_;
-  for (int i = 0; i < area.BandCount(); ++i) {
-    const Region::Band band = area.BandAt(i);
-    for (int y = band.top; y < band.bottom; ++y)
-      for (const Span& s : band.spans) std::fill(target_->Row(y) + s.x0, target_->Row(y) + s.x1, colour);
+// Fills the runs of one row, each cut to the bitmap and the clip.
+void Canvas::FillRow(int y, std::span<const Span> spans, Pixel colour, Rect& bounds) {
+  if (y < 0 || y >= target_->Height()) return;
+  const int w = target_->Width();
+  Pixel* row = target_->Row(y);
+  auto fill = [&](int x0, int x1) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w);
+    if (x0 >= x1) return;
+    std::fill(row + x0, row + x1, colour);
+    if (bounds.Empty()) bounds = {x0, y, x1, y + 1};
+    else bounds = {std::min(bounds.left, x0), std::min(bounds.top, y), std::max(bounds.right, x1), y + 1};
+  };
+  if (!clip_) {
+    for (const Span& s : spans) fill(s.x0, s.x1);
+    return;
   }
-  Touch(area.Bounds());
+  const auto clip = clip_->RowSpans(y);
+  std::size_t i = 0, j = 0;
+  while (i < spans.size() && j < clip.size()) {
+    fill(std::max(spans[i].x0, clip[j].x0), std::min(spans[i].x1, clip[j].x1));
+    if (spans[i].x1 < clip[j].x1) ++i;
+    else ++j;
+  }
+}
+
+void Canvas::FillRegion(const Region& region, Pixel colour) {
+  Rect bounds;
+  for (int i = 0; i < region.BandCount(); ++i) {
+    const Region::Band band = region.BandAt(i);
+    const int y0 = std::max(band.top, 0), y1 = std::min(band.bottom, target_->Height());
+    for (int y = y0; y < y1; ++y) FillRow(y, band.spans, colour, bounds);
+  }
+  Touch(bounds);
 }
 
 void Canvas::FillPolygon(std::span<const Point> points, Pixel colour, FillMode mode) {
-  FillRegion(Region::Polygon(points, mode), colour);
+  // Straight from the scan lines: no region is built.
+  detail::PolygonScanner scanner(points, mode);
+  Rect bounds;
+  scanner.Scan(0, target_->Height(), [&](int y, std::span<const Span> row) { FillRow(y, row, colour, bounds); });
+  Touch(bounds);
 }
 
 void Canvas::FillEllipse(const Rect& box, Pixel colour) { FillRegion(Region::Ellipse(box), colour); }

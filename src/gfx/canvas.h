@@ -52,6 +52,7 @@ class Canvas {
   Rect* damage_ = nullptr;
 
   void Touch(const Rect& r);
+  void FillRow(int y, std::span<const Span> spans, Pixel colour, Rect& bounds);
 };
 
 }  // namespace gs::gfx

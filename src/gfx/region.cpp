@@ -1,5 +1,7 @@
 #include "gfx/region.h"
 
+#include "gfx/polygon_scan.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -71,13 +73,6 @@ void CombineSpans(std::span<const Span> a, std::span<const Span> b, CombineMode 
   }
 }
 
-// Ceil of n / d for d > 0.
-std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
-  std::int64_t q = n / d;
-  if (n % d != 0 && n > 0) ++q;
-  return q;
-}
-
 }  // namespace
 
 Region Region::FromRect(const Rect& r) {
@@ -89,62 +84,10 @@ Region Region::FromRect(const Rect& r) {
 }
 
 Region Region::Polygon(std::span<const Point> points, FillMode mode) {
-  struct Edge {
-    std::int64_t x_top, dx, dy;
-    int y_top, y_bottom;
-    int dir;  // +1 going down, -1 going up
-  };
-  std::vector<Edge> edges;
-  int ymin = std::numeric_limits<int>::max(), ymax = std::numeric_limits<int>::min();
-  if (points.size() >= 2) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const Point& prev = points[i == 0 ? points.size() - 1 : i - 1];
-      const Point& cur = points[i];
-      if (prev.y == cur.y) continue;  // horizontal edges bound no span
-      const bool down = prev.y < cur.y;
-      const Point& top = down ? prev : cur;
-      const Point& bottom = down ? cur : prev;
-      edges.push_back({top.x, static_cast<std::int64_t>(bottom.x) - top.x,
-                       static_cast<std::int64_t>(bottom.y) - top.y, top.y, bottom.y, down ? 1 : -1});
-      ymin = std::min(ymin, top.y);
-      ymax = std::max(ymax, bottom.y);
-    }
-  }
+  detail::PolygonScanner scanner(points, mode);
   RegionBuilder builder;
-  std::vector<std::pair<std::int64_t, int>> xs;
-  std::vector<Span> row;
-  for (int y = ymin; y < ymax && !edges.empty(); ++y) {
-    xs.clear();
-    for (const Edge& e : edges) {
-      if (y < e.y_top || y >= e.y_bottom) continue;
-      // The first pixel at or right of the edge's exact crossing.
-      xs.emplace_back(e.x_top + CeilDiv((y - e.y_top) * e.dx, e.dy), e.dir);
-    }
-    std::sort(xs.begin(), xs.end(), [](auto& l, auto& r) { return l.first < r.first; });
-    row.clear();
-    // A pixel x is inside when the edges at or left of it give an odd count
-    // (alternate) or a non-zero winding number.
-    int winding = 0;
-    std::int64_t open_x = 0;
-    bool open = false;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      winding += xs[i].second;
-      const bool inside = mode == FillMode::Winding ? winding != 0 : (i % 2) == 0;
-      if (inside && !open) {
-        open = true;
-        open_x = xs[i].first;
-      } else if (!inside && open) {
-        open = false;
-        std::int64_t x1 = xs[i].first;
-        if (x1 > open_x) {
-          Span s{static_cast<int>(open_x), static_cast<int>(x1)};
-          if (!row.empty() && row.back().x1 >= s.x0) row.back().x1 = std::max(row.back().x1, s.x1);
-          else row.push_back(s);
-        }
-      }
-    }
-    builder.AddBand(y, y + 1, row);
-  }
+  scanner.Scan(scanner.Top(), scanner.Bottom(),
+               [&](int y, std::span<const Span> row) { builder.AddBand(y, y + 1, row); });
   return builder.Take();
 }
 

@@ -12,7 +12,7 @@ void MemorySource::ReadAt(std::int64_t position, std::span<std::uint8_t> into) {
   if (position < 0 || position > size || static_cast<std::int64_t>(into.size()) > size - position)
     throw PayloadError("read of " + std::to_string(into.size()) + " bytes at " +
                        std::to_string(position) + " goes past the end of the data");
-  std::copy_n(bytes_.begin() + position, into.size(), into.begin());
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position), into.size(), into.begin());
 }
 
 FileSource::FileSource(std::unique_ptr<platform::InputFile> file)

@@ -15,6 +15,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/geometry.h"
+#include "imaging/picture.h"
 
 namespace gs::settings {
 class Registry;
@@ -378,6 +379,9 @@ class Platform {
   virtual settings::Registry& Registry() = 0;
   // Own file, temporary and Windows folders, file deletion.
   virtual FileSystem& Files() = 0;
+  // Decodes metafile pictures, which only the platform can render; empty
+  // where it cannot, and such pictures are then skipped.
+  virtual imaging::MetafileHook Metafiles() { return {}; }
 };
 
 }  // namespace gs::platform

@@ -203,11 +203,16 @@ void TSSWindow::DeactivateScrSaver(const platform::InputMessage& message) {
   } else {
     end = EndsShow(message.code);
   }
-  if (message.code == platform::msg::kKeyDown && message.wparam == platform::msg::kVkF2) {
-    try {
-      SetCurrentImageAsWallpaper();
-    } catch (const std::exception&) {
-      // The show goes on whatever happened to the wallpaper.
+  if (message.wparam == platform::msg::kVkF2 &&
+      (message.code == platform::msg::kKeyDown || message.code == platform::msg::kKeyUp ||
+       message.code == platform::msg::kSysKeyUp)) {
+    // The wallpaper key's press and release never end the show.
+    if (message.code == platform::msg::kKeyDown) {
+      try {
+        SetCurrentImageAsWallpaper();
+      } catch (const std::exception&) {
+        // The show goes on whatever happened to the wallpaper.
+      }
     }
     end = false;
   }
@@ -286,7 +291,7 @@ void TSSWindow::PaintBackground(const std::string& temp_folder) {
     try {
       payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), temp,
                             static_cast<std::int32_t>(layout.background), header_.BackgroundSize);
-      picture = slideshow::LoadPictureFile(temp);
+      picture = slideshow::LoadPictureFile(temp, p_.Metafiles());
     } catch (...) {
       p_.Files().DeleteIfExists(temp);
       throw;
@@ -356,7 +361,7 @@ void TSSWindow::LoadImage(int index) {
       PlayVideo(work, temp);
       return;
     }
-    const imaging::Picture picture = slideshow::LoadPictureFile(temp);
+    const imaging::Picture picture = slideshow::LoadPictureFile(temp, p_.Metafiles());
     slideshow::DrawPicture(canvas, picture,
                            slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.Width(),
                                                   picture.Height()));
@@ -475,7 +480,7 @@ void TSSWindow::SetCurrentImageAsWallpaper() {
   try {
     payload::ExtractEntry(files, p_.Command().ExecutablePath(), temp,
                           static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
-    wallpaper::WriteWallpaperFile(files, p_.System(), temp, target);
+    wallpaper::WriteWallpaperFile(files, p_.System(), temp, target, p_.Metafiles());
   } catch (...) {
     files.DeleteIfExists(temp);
     throw;

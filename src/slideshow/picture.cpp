@@ -6,10 +6,10 @@
 
 namespace gs::slideshow {
 
-imaging::Picture LoadPictureFile(const std::string& path) {
+imaging::Picture LoadPictureFile(const std::string& path, const imaging::MetafileHook& metafiles) {
   const std::string ext = std::filesystem::path(path).extension().string();
   const std::vector<std::uint8_t> bytes = imaging::ReadFileBytes(path);
-  return imaging::DecodePicture(ext, bytes);
+  return imaging::DecodePicture(ext, bytes, metafiles);
 }
 
 void DrawPicture(gfx::Canvas& canvas, const imaging::Picture& picture, const gfx::Rect& dest) {

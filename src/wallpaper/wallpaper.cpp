@@ -14,7 +14,7 @@ std::string WallpaperFile(const std::string& windows_folder) {
 }
 
 void WriteWallpaperFile(platform::FileSystem& files, platform::Shell& shell, const std::string& picture,
-                        const std::string& target) {
+                        const std::string& target, const imaging::MetafileHook& metafiles) {
   std::string ext = std::filesystem::path(picture).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -22,7 +22,7 @@ void WriteWallpaperFile(platform::FileSystem& files, platform::Shell& shell, con
     shell.CopyFile(picture, target);
     return;
   }
-  const imaging::Picture decoded = slideshow::LoadPictureFile(picture);
+  const imaging::Picture decoded = slideshow::LoadPictureFile(picture, metafiles);
   gfx::Bitmap bitmap(decoded.Width(), decoded.Height());
   gfx::Canvas canvas(bitmap);
   slideshow::DrawPicture(canvas, decoded, bitmap.Bounds());

@@ -16,7 +16,7 @@ std::string WallpaperFile(const std::string& windows_folder);
 // bitmap file is copied byte for byte, any other picture is decoded and
 // written as a bitmap of its own size. Errors reach the caller.
 void WriteWallpaperFile(platform::FileSystem& files, platform::Shell& shell, const std::string& picture,
-                        const std::string& target);
+                        const std::string& target, const imaging::MetafileHook& metafiles = {});
 
 // Writes the five desktop values under "Control Panel\Desktop" (centred, or
 // stretched when `stretched`) and tells the system to take them up.

@@ -372,11 +372,7 @@ void WinPlatform::UnhookWindowProc() {
 }
 
 void WinPlatform::HandleMessage(MSG& message) {
-  // The release of the wallpaper key belongs to its press, which the show
-  // takes as the wallpaper request and not as the end of the show.
-  const bool wallpaper_release = (message.message == WM_KEYUP || message.message == WM_SYSKEYUP) &&
-                                 message.wParam == platform::msg::kVkF2;
-  if (input_watch_ && events_ && !wallpaper_release) {
+  if (input_watch_ && events_) {
     events_->OnInputMessage({message.message, static_cast<std::uintptr_t>(message.wParam),
                              static_cast<std::intptr_t>(message.lParam)});
   }

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "win32/metafile.h"
 #include "win32/registry_win.h"
 
 namespace gs::win32 {
@@ -141,6 +142,7 @@ class WinPlatform final : public platform::Platform,
   platform::AboutBox& About() override;
   settings::Registry& Registry() override { return registry_; }
   platform::FileSystem& Files() override { return *files_; }
+  imaging::MetafileHook Metafiles() override { return DecodeMetafile; }
 
   // --- CommandLine
   std::vector<std::string> Arguments() override;

@@ -313,8 +313,9 @@ TEST(ShowWallpaper, TheKeyMakesThePictureTheWallpaperAndTheShowGoesOn) {
     s.Write(spec);
     s.Start({"/s"});
     s.platform.PostKey(platform::msg::kVkF2);
+    s.platform.PostInput({platform::msg::kKeyUp, platform::msg::kVkF2, 0});
     s.platform.Pump0();
-    EXPECT_FALSE(s.Window().Closed());
+    EXPECT_FALSE(s.Window().Closed());  // neither the press nor the release ends it
     ASSERT_EQ(s.platform.window().texts.size(), 1u);
     EXPECT_EQ(s.platform.window().texts[0].text, "Setting this picture as wallpaper");
     const auto file = s.Root() / "windows" / "Screen Saver Wallpaper.bmp";

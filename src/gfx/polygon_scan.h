@@ -1,0 +1,69 @@
+#pragma once
+// Row-by-row scan conversion of polygons with the platform's rule: a pixel
+// (x, y) is inside when the point (x, y) is, counting left and top edges in
+// and right and bottom edges out. Shared by polygon regions and by direct
+// polygon fills, which skip building a region.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gfx/region.h"
+
+namespace gs::gfx::detail {
+
+class PolygonScanner {
+ public:
+  PolygonScanner(std::span<const Point> points, FillMode mode);
+
+  int Top() const { return top_; }
+  int Bottom() const { return bottom_; }
+
+  // Calls fn(y, spans) for every row of [from, to) that the polygon reaches,
+  // top to bottom; spans are sorted, disjoint and may be empty.
+  template <typename Fn>
+  void Scan(int from, int to, Fn&& fn);
+
+ private:
+  struct Edge {
+    std::int64_t x_top, dy;
+    std::int64_t whole, part;  // dx = whole * dy + part, 0 <= part < dy
+    std::int64_t q, r;         // x at this row = x_top + q; k * dx = q * dy - r
+    int y_top, y_bottom, dir;
+  };
+  void Activate(Edge& e, int y);
+  void RowSpans(std::vector<Span>& row);
+
+  FillMode mode_;
+  std::vector<Edge> edges_;  // sorted by y_top
+  std::vector<Edge*> active_;
+  std::vector<std::pair<std::int64_t, int>> xs_;
+  std::vector<Span> row_;
+  int top_ = 0, bottom_ = 0;
+};
+
+template <typename Fn>
+void PolygonScanner::Scan(int from, int to, Fn&& fn) {
+  const int y0 = from > top_ ? from : top_, y1 = to < bottom_ ? to : bottom_;
+  active_.clear();
+  std::size_t next = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (; next < edges_.size() && edges_[next].y_top <= y; ++next)
+      if (edges_[next].y_bottom > y) Activate(edges_[next], y);
+    std::erase_if(active_, [y](const Edge* e) { return e->y_bottom <= y; });
+    RowSpans(row_);
+    fn(y, std::span<const Span>(row_));
+    for (Edge* e : active_) {
+      // Step to the next row without dividing.
+      const std::int64_t d = e->part - e->r;
+      if (d > 0) {
+        e->q += e->whole + 1;
+        e->r = e->dy - d;
+      } else {
+        e->q += e->whole;
+        e->r = -d;
+      }
+    }
+  }
+}
+
+}  // namespace gs::gfx::detail
