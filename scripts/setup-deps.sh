@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libjpeg-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
-  wine64 xvfb xauth x11-apps imagemagick python3
+  wine64 xvfb xauth x11-apps imagemagick python3 dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the core natively (plain and with
-# sanitizers), the Windows build under wine64, the i686 build compiled, and
-# the payload reader's fuzz target for a bounded time.
+# sanitizers), the Windows build under wine64 (unit and integration tests),
+# the i686 build compiled, and the fuzz targets of the payload reader and the
+# picture decoders for a bounded time.
 #   FUZZ_SECONDS=60   how long the fuzz target runs (0 skips it)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -51,19 +52,41 @@ build() {
 build native && { step "test native"; run_ctest native build/native; }
 build native-asan && { step "test native-asan"; run_ctest native-asan build/native-asan; }
 
+# The Windows builds link libjpeg-turbo and giflib cross-built from Debian's
+# sources (cached, so only the first run pays).
+step "Windows libraries"
+if ! "$root/scripts/build-win-deps.sh"; then
+  failures+=("Windows libraries: build failed")
+  failed=$((failed + 1))
+fi
+
 if build win64; then
   step "test win64 under wine64"
   "$root/scripts/wine-setup"
   run_ctest win64 build/win64
+  step "integration tests of the screen saver under wine64 and Xvfb"
+  log=$(mktemp)
+  bash "$root/tests/win32/integration.sh" build/win64 build/native/bin/glimmerset 2>&1 | tee "$log"
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+  if [ -z "$line" ]; then
+    failures+=("integration: did not finish")
+    failed=$((failed + 1))
+  else
+    read -r ipass _ ifail _ <<<"$line"
+    passed=$((passed + ipass))
+    failed=$((failed + ifail))
+    [ "$ifail" -eq 0 ] || failures+=("integration: $ifail failed")
+  fi
+  rm -f "$log"
 fi
 build win32 || true
 
 if [ "${FUZZ_SECONDS:-60}" != 0 ] && [ -x "$root/scripts/fuzz.sh" ]; then
-  step "fuzz the payload reader for ${FUZZ_SECONDS:-60} s"
+  step "fuzz the payload reader and the picture decoders, ${FUZZ_SECONDS:-60} s each"
   if "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"; then
     passed=$((passed + 1))
   else
-    failures+=("fuzz: the payload reader crashed")
+    failures+=("fuzz: a target crashed")
     failed=$((failed + 1))
   fi
 fi
