@@ -9,15 +9,15 @@ namespace {
 
 TEST(PreviewSession, ThePreviewPictureIsStretchedOverTheWindow) {
   Session s(152, 112);
-  SaverSpec spec;
-  spec.images.push_back(Picture(kColours[0]));
-  spec.strings[payload::kExitAddress] = "https://exit.example/";
+  SaverPlan plan;
+  plan.images.push_back(Picture(kColours[0]));
+  plan.strings[payload::kExitAddress] = "https://exit.example/";
   // 300 x 200: left half red, right half blue.
   gfx::Bitmap preview(300, 200);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 300; ++x) preview.At(x, y) = x < 150 ? gfx::Rgb(255, 0, 0) : gfx::Rgb(0, 0, 255);
-  spec.preview = Item{".bmp", imaging::EncodeBmp24(preview)};
-  s.Write(spec);
+  plan.preview = Item{".bmp", imaging::EncodeBmp24(preview)};
+  s.Write(plan);
   s.Start({"/p", "1234"});
   EXPECT_TRUE(s.Window().PreviewMode);
   EXPECT_NE(std::find(s.platform.log.begin(), s.platform.log.end(), "embed 1234 screen"), s.platform.log.end());
@@ -39,8 +39,8 @@ TEST(PreviewSession, ThePreviewPictureIsStretchedOverTheWindow) {
 
 TEST(PreviewSession, WithoutAPreviewPictureTheWindowStaysBlack) {
   Session s(152, 112);
-  SaverSpec spec;
-  s.Write(spec);
+  SaverPlan plan;
+  s.Write(plan);
   s.Start({"/p", "1234"});
   EXPECT_EQ(s.platform.image().Picture().At(70, 50), gfx::Rgb(0, 0, 0));
   EXPECT_EQ(s.platform.window().colour, 0u);
@@ -49,7 +49,7 @@ TEST(PreviewSession, WithoutAPreviewPictureTheWindowStaysBlack) {
 
 TEST(PreviewSession, WithoutAHandleTheWindowIsNotEmbedded) {
   Session s(152, 112);
-  s.Write(SaverSpec());
+  s.Write(SaverPlan());
   s.Start({"/p"});
   EXPECT_TRUE(s.Window().PreviewMode);
   EXPECT_EQ(s.platform.app().ex_style, 0x80u);
@@ -59,18 +59,18 @@ TEST(PreviewSession, WithoutAHandleTheWindowIsNotEmbedded) {
 class ConfigSession : public ::testing::Test {
  protected:
   void Start(const std::string& web) {
-    SaverSpec spec;
-    spec.defaults.Seconds = 9;
-    spec.defaults.DisplayOrder = 1;
-    spec.defaults.Stretch = 2;
-    spec.defaults.EffectSpeed = 6;
-    spec.defaults.Loop = 0;
-    spec.defaults.Mute = 1;
-    spec.strings[payload::kWebAddress] = web;
-    spec.strings[payload::kAboutText] = "By someone";
-    spec.strings[payload::kExitAddress] = "https://exit.example/";
-    spec.strings[payload::kDefaultEffects] = {1, 3, 102};
-    s.Write(spec);
+    SaverPlan plan;
+    plan.defaults.Seconds = 9;
+    plan.defaults.DisplayOrder = 1;
+    plan.defaults.Stretch = 2;
+    plan.defaults.EffectSpeed = 6;
+    plan.defaults.Loop = 0;
+    plan.defaults.Mute = 1;
+    plan.strings[payload::kWebAddress] = web;
+    plan.strings[payload::kAboutText] = "By someone";
+    plan.strings[payload::kExitAddress] = "https://exit.example/";
+    plan.strings[payload::kDefaultEffects] = {1, 3, 102};
+    s.Write(plan);
     s.Start({"/c:1234"});
   }
   Session s{531, 305};
@@ -162,7 +162,7 @@ TEST_F(ConfigSession, AClickedEffectPlaysWithinATickAndAClickDuringADemoStopsIt)
 
 TEST(PasswordSession, TheSystemDialogRunsAndTheProgramEndsWithoutSaving) {
   Session s;
-  s.Write(SaverSpec());
+  s.Write(SaverPlan());
   s.Start({"/a", "777"});
   const auto& log = s.platform.log;
   EXPECT_NE(std::find(log.begin(), log.end(), "change-password 777"), log.end());

@@ -44,14 +44,14 @@ inline Item Melody(const std::string& ext) {
 inline const gfx::Pixel kColours[] = {gfx::Rgb(200, 0, 0), gfx::Rgb(0, 200, 0), gfx::Rgb(0, 0, 200),
                                       gfx::Rgb(200, 200, 0), gfx::Rgb(0, 200, 200)};
 
-struct SaverSpec {
+struct SaverPlan {
   std::vector<Item> images;
   std::vector<Item> melodies;
   std::optional<Item> preview;
   std::optional<Item> background;
   payload::PayloadStrings strings{};
   payload::PayloadHeader defaults;
-  SaverSpec() {
+  SaverPlan() {
     strings[payload::kTitle] = "Test Saver";
     defaults.Seconds = 2;
     defaults.Stretch = 1;
@@ -78,9 +78,9 @@ class Session {
     std::filesystem::remove_all(root_, ec);
   }
 
-  // Writes the saver file; an empty spec with `bare` gives a program file
+  // Writes the saver file; an empty plan with `bare` gives a program file
   // without payload.
-  void Write(const SaverSpec& spec, bool bare = false) {
+  void Write(const SaverPlan& plan, bool bare = false) {
     const std::vector<std::uint8_t> program = {'M', 'Z', 'p', 'r', 'o', 'g'};
     std::vector<std::uint8_t> out;
     if (bare) {
@@ -92,15 +92,15 @@ class Session {
         return keep.back().get();
       };
       payload::SaverContent c;
-      if (spec.preview) c.preview = src(spec.preview->bytes);
-      for (const auto& i : spec.images) c.images.push_back({i.ext, src(i.bytes)});
-      if (spec.background) {
-        c.background = src(spec.background->bytes);
-        c.background_ext = spec.background->ext;
+      if (plan.preview) c.preview = src(plan.preview->bytes);
+      for (const auto& i : plan.images) c.images.push_back({i.ext, src(i.bytes)});
+      if (plan.background) {
+        c.background = src(plan.background->bytes);
+        c.background_ext = plan.background->ext;
       }
-      for (const auto& m : spec.melodies) c.melodies.push_back({m.ext, src(m.bytes)});
-      c.strings = spec.strings;
-      c.defaults = spec.defaults;
+      for (const auto& m : plan.melodies) c.melodies.push_back({m.ext, src(m.bytes)});
+      c.strings = plan.strings;
+      c.defaults = plan.defaults;
       payload::MemorySource prog(program);
       payload::MemorySink sink;
       payload::WriteSaver(sink, prog, c);

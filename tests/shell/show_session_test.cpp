@@ -12,8 +12,8 @@ namespace {
 using platform::MediaResult;
 using platform::PasswordCheck;
 
-SaverSpec Pictures(int n, int order) {
-  SaverSpec s;
+SaverPlan Pictures(int n, int order) {
+  SaverPlan s;
   for (int i = 0; i < n; ++i) s.images.push_back(Picture(kColours[i]));
   s.defaults.DisplayOrder = order;
   return s;
@@ -89,9 +89,9 @@ TEST(ShowOrder, OnePictureStaysAndTheTimerIsOff) {
 TEST(ShowOrder, DesktopStartShowsTheDesktopThenTheFirstPictureAfterOneMillisecond) {
   for (int n : {1, 3}) {
     Session s;
-    SaverSpec spec = Pictures(n, 0);
-    spec.defaults.DesktopStart = 1;
-    s.Write(spec);
+    SaverPlan plan = Pictures(n, 0);
+    plan.defaults.DesktopStart = 1;
+    s.Write(plan);
     s.Start({"/s"});
     EXPECT_EQ(s.Centre(), gfx::Rgb(1, 2, 3));
     EXPECT_EQ(s.platform.slide_timer().interval, 1);
@@ -108,10 +108,10 @@ TEST(ShowOrder, DesktopStartShowsTheDesktopThenTheFirstPictureAfterOneMillisecon
 
 TEST(ShowVideo, NoTickWhileItPlaysAndTheNextPictureAtOnceAfterIt) {
   Session s;
-  SaverSpec spec = Pictures(3, 0);
-  spec.images[1] = Video(640, 360, ".mpg");
-  spec.defaults.Stretch = 2;
-  s.Write(spec);
+  SaverPlan plan = Pictures(3, 0);
+  plan.images[1] = Video(640, 360, ".mpg");
+  plan.defaults.Stretch = 2;
+  s.Write(plan);
   s.Start({"/s"});
   s.platform.Advance(2000);
   EXPECT_TRUE(s.Window().VideoPlaying());
@@ -150,12 +150,12 @@ class ShowMusic : public ::testing::TestWithParam<MusicCase> {};
 TEST_P(ShowMusic, PlaysInTheChosenOrder) {
   const auto [shuffle, loop] = GetParam();
   Session s;
-  SaverSpec spec = Pictures(2, 0);
-  spec.melodies = {Melody(".wav"), Melody(".mid"), Melody(".mp3")};
-  spec.defaults.Mute = 0;
-  spec.defaults.ShuffleMelody = shuffle;
-  spec.defaults.Loop = loop;
-  s.Write(spec);
+  SaverPlan plan = Pictures(2, 0);
+  plan.melodies = {Melody(".wav"), Melody(".mid"), Melody(".mp3")};
+  plan.defaults.Mute = 0;
+  plan.defaults.ShuffleMelody = shuffle;
+  plan.defaults.Loop = loop;
+  s.Write(plan);
   s.Start({"/s"});
   for (int i = 0; i < 8; ++i) {
     s.platform.CompleteMedia(MediaResult::Successful);
@@ -188,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(AllFour, ShowMusic,
 
 TEST(ShowMusic, AnAbortedOrFailedCompletionStartsNothing) {
   Session s;
-  SaverSpec spec = Pictures(2, 0);
-  spec.melodies = {Melody(".wav"), Melody(".mid")};
-  spec.defaults.Mute = 0;
-  s.Write(spec);
+  SaverPlan plan = Pictures(2, 0);
+  plan.melodies = {Melody(".wav"), Melody(".mid")};
+  plan.defaults.Mute = 0;
+  s.Write(plan);
   s.Start({"/s"});
   s.platform.CompleteMedia(MediaResult::Aborted);
   s.platform.Advance(0);
@@ -202,13 +202,13 @@ TEST(ShowMusic, AnAbortedOrFailedCompletionStartsNothing) {
 class ShowInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    SaverSpec spec = Pictures(3, 0);
-    spec.melodies = {Melody(".wav")};
-    spec.defaults.Mute = 0;
-    spec.defaults.EffectSpeed = 1;  // 800 steps: long enough to interrupt
-    spec.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
-    spec.strings[payload::kExitAddress] = "https://exit.example/";
-    s.Write(spec);
+    SaverPlan plan = Pictures(3, 0);
+    plan.melodies = {Melody(".wav")};
+    plan.defaults.Mute = 0;
+    plan.defaults.EffectSpeed = 1;  // 800 steps: long enough to interrupt
+    plan.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
+    plan.strings[payload::kExitAddress] = "https://exit.example/";
+    s.Write(plan);
     s.registry.Set("Control Panel\\Desktop", "ScreenSaveUsePassword", settings::MemoryRegistry::Dword{1});
   }
   Session s;
@@ -308,9 +308,9 @@ TEST(ShowInputKinds, ReleasesAndDoubleClicksDoNotEndTheShowARightPressDoes) {
 TEST(ShowWallpaper, TheKeyMakesThePictureTheWallpaperAndTheShowGoesOn) {
   for (int stretch : {1, 2}) {
     Session s;
-    SaverSpec spec = Pictures(2, 0);
-    spec.defaults.Stretch = stretch;
-    s.Write(spec);
+    SaverPlan plan = Pictures(2, 0);
+    plan.defaults.Stretch = stretch;
+    s.Write(plan);
     s.Start({"/s"});
     s.platform.PostKey(platform::msg::kVkF2);
     s.platform.PostInput({platform::msg::kKeyUp, platform::msg::kVkF2, 0});
@@ -336,7 +336,7 @@ TEST(ShowWallpaper, TheKeyMakesThePictureTheWallpaperAndTheShowGoesOn) {
 TEST(ShowDamaged, OneBoxAndNothingElseRuns) {
   for (const char* mode : {"/s", "/c"}) {
     Session s;
-    s.Write(SaverSpec(), /*bare=*/true);
+    s.Write(SaverPlan(), /*bare=*/true);
     s.Start({mode});
     ASSERT_EQ(s.platform.app().boxes.size(), 1u) << mode;
     EXPECT_EQ(s.platform.app().boxes[0].text,
@@ -355,9 +355,9 @@ TEST(ShowDamaged, OneBoxAndNothingElseRuns) {
 
 TEST(ShowDamaged, AnEffectListOutsideTheListFailsTheLoad) {
   Session s;
-  SaverSpec spec = Pictures(2, 0);
-  spec.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(103));
-  s.Write(spec);
+  SaverPlan plan = Pictures(2, 0);
+  plan.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(103));
+  s.Write(plan);
   s.Start({"/s"});
   EXPECT_EQ(s.platform.app().boxes.size(), 1u);
   EXPECT_EQ(s.platform.app().boxes[0].caption, "Screen Saver");  // the title is set after the effect list
@@ -366,9 +366,9 @@ TEST(ShowDamaged, AnEffectListOutsideTheListFailsTheLoad) {
 
 TEST(ShowFailures, ADamagedPictureIsSkippedAndThePreviousOneStaysForAPeriod) {
   Session s;
-  SaverSpec spec = Pictures(3, 0);
-  spec.images[1] = Item{".jpg", {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'}};
-  s.Write(spec);
+  SaverPlan plan = Pictures(3, 0);
+  plan.images[1] = Item{".jpg", {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'}};
+  s.Write(plan);
   EXPECT_EQ(RunShow(s, 3), (std::vector<int>{0, 0, 2, 0}));
   EXPECT_TRUE(s.platform.slide_timer().enabled);
   EndWithKey(s);
@@ -376,12 +376,12 @@ TEST(ShowFailures, ADamagedPictureIsSkippedAndThePreviousOneStaysForAPeriod) {
 
 TEST(ShowBackground, APictureIsTiledFromTheTopLeftCorner) {
   Session s;
-  SaverSpec spec = Pictures(0, 0);
+  SaverPlan plan = Pictures(0, 0);
   gfx::Bitmap tile(300, 250);
   tile.Fill(gfx::Rgb(10, 20, 30));
   tile.At(0, 0) = gfx::Rgb(250, 250, 250);
-  spec.background = Item{".bmp", imaging::EncodeBmp24(tile)};
-  s.Write(spec);
+  plan.background = Item{".bmp", imaging::EncodeBmp24(tile)};
+  s.Write(plan);
   s.Start({"/s"});
   const gfx::Bitmap& bg = s.Window().BackgroundBitmap;
   ASSERT_EQ(bg.Width(), 800);
