@@ -54,6 +54,12 @@ void PolygonScanner::RowSpans(std::vector<Span>& row) {
   for (std::size_t i = 1; i < xs_.size(); ++i)
     for (std::size_t j = i; j > 0 && xs_[j].first < xs_[j - 1].first; --j) std::swap(xs_[j], xs_[j - 1]);
   row.clear();
+  if (xs_.size() == 2) {
+    // The common case of a convex outline: one span, whatever the rule.
+    if (xs_[1].first > xs_[0].first && (mode_ == FillMode::Alternate || xs_[0].second + xs_[1].second == 0))
+      row.push_back({static_cast<int>(xs_[0].first), static_cast<int>(xs_[1].first)});
+    return;
+  }
   // A pixel x is inside when the edges at or left of it give an odd count
   // (alternate) or a non-zero winding number.
   int winding = 0;

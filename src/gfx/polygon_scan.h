@@ -46,10 +46,22 @@ void PolygonScanner::Scan(int from, int to, Fn&& fn) {
   const int y0 = from > top_ ? from : top_, y1 = to < bottom_ ? to : bottom_;
   active_.clear();
   std::size_t next = 0;
+  int first_end = y0;  // the first row at which an active edge ends
   for (int y = y0; y < y1; ++y) {
+    bool changed = false;
     for (; next < edges_.size() && edges_[next].y_top <= y; ++next)
-      if (edges_[next].y_bottom > y) Activate(edges_[next], y);
-    std::erase_if(active_, [y](const Edge* e) { return e->y_bottom <= y; });
+      if (edges_[next].y_bottom > y) {
+        Activate(edges_[next], y);
+        changed = true;
+      }
+    if (y >= first_end) {
+      std::erase_if(active_, [y](const Edge* e) { return e->y_bottom <= y; });
+      changed = true;
+    }
+    if (changed) {
+      first_end = y1;
+      for (const Edge* e : active_) first_end = e->y_bottom < first_end ? e->y_bottom : first_end;
+    }
     RowSpans(row_);
     fn(y, std::span<const Span>(row_));
     for (Edge* e : active_) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace gs::gfx {
 namespace {
 
@@ -147,6 +150,28 @@ TEST(Canvas, FilledShapesAreTheirRegions) {
   const Region e = Region::Ellipse({0, 0, 10, 7});
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 12; ++x) EXPECT_EQ(b.At(x, y) == 5, e.Contains(x, y));
+}
+
+TEST(Canvas, PolygonFillsMatchTheirRegionsAcrossEdgesAndClips) {
+  // Filled straight from scan lines, a polygon must cover exactly its
+  // region's pixels, also where it reaches past the bitmap or a clip cuts it.
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> coord(-30, 70), count(3, 8);
+  const Point tri[] = {{0, 0}, {60, 10}, {5, 45}};
+  const Region clip = Region::Polygon(tri, FillMode::Winding);
+  for (int i = 0; i < 300; ++i) {
+    std::vector<Point> pts(static_cast<std::size_t>(count(rng)));
+    for (Point& p : pts) p = {coord(rng), coord(rng)};
+    const FillMode mode = i % 2 ? FillMode::Winding : FillMode::Alternate;
+    const bool clipped = i % 3 == 0;
+    const Region want = clipped ? Region::Polygon(pts, mode) & clip : Region::Polygon(pts, mode);
+    Bitmap b = Blank(40, 30);
+    Canvas c(b);
+    if (clipped) c.SetClip(clip);
+    c.FillPolygon(pts, 1, mode);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(b.At(x, y) == 1, want.Contains(x, y)) << i << " at " << x << "," << y;
+  }
 }
 
 }  // namespace
