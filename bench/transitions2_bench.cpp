@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "null_image.h"
 #include "platform/platform.h"
 #include "transitions/effect.h"
 #include "transitions/transitions.h"
@@ -23,20 +24,9 @@ namespace {
 
 using namespace gs;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-class NullImage : public platform::ImageControl {
- public:
-  NullImage() : picture_(kWidth, kHeight) {}
-  gfx::Bitmap& Picture() override { return picture_; }
-  int Width() const override { return kWidth; }
-  int Height() const override { return kHeight; }
-  void Invalidate(const gfx::Rect&) override {}
-
- private:
-  gfx::Bitmap picture_;
-};
+using bench::kHeight;
+using bench::kWidth;
+using bench::NullImage;
 
 // One changed run of a row.
 struct Run {

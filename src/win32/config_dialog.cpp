@@ -46,7 +46,7 @@ void WinConfigPanel::Create(HWND parent) {
   const int ids[] = {IDD_PAGE_IMAGES, IDD_PAGE_EFFECTS, IDD_PAGE_SOUND};
   HWND after = tabs;
   for (int i = 0; i < 3; ++i) {
-    HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(ids[i]), dialog_, PageProc,
+    HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(ids[i]), dialog_, PanelProc,
                                    reinterpret_cast<LPARAM>(this));
     *pages[i] = page;
     // Right after the tab control in the tab order, over its display area.
@@ -247,24 +247,9 @@ INT_PTR WinConfigPanel::Notify(const NMHDR& header) {
   return FALSE;
 }
 
+// The panel and its three pages share one procedure: every control reports
+// to the same handlers wherever it sits.
 INT_PTR CALLBACK WinConfigPanel::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrA(hwnd, DWLP_USER, lparam);
-    return FALSE;
-  }
-  auto* self = reinterpret_cast<WinConfigPanel*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-  if (!self) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      return self->Command(hwnd, wparam, lparam);
-    case WM_NOTIFY:
-      return self->Notify(*reinterpret_cast<const NMHDR*>(lparam));
-    default:
-      return FALSE;
-  }
-}
-
-INT_PTR CALLBACK WinConfigPanel::PageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(hwnd, DWLP_USER, lparam);
     return FALSE;

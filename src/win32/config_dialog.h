@@ -56,7 +56,6 @@ class WinConfigPanel : public platform::ConfigPanel {
   static constexpr int IDC_MUTE_ID = 1032;
 
   static INT_PTR CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static INT_PTR CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR Command(HWND page, WPARAM wparam, LPARAM lparam);
   INT_PTR Notify(const NMHDR& header);
   void ShowPage(int index);
