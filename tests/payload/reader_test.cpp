@@ -14,7 +14,8 @@ using testing::HeaderAt;
 using testing::Put32At;
 
 std::string Slice(const std::vector<std::uint8_t>& f, std::int64_t at, std::int64_t n) {
-  return std::string(f.begin() + at, f.begin() + at + n);
+  const auto from = f.begin() + static_cast<std::ptrdiff_t>(at);
+  return std::string(from, from + static_cast<std::ptrdiff_t>(n));
 }
 
 HandSaver FullSaver() {

@@ -93,7 +93,10 @@ TEST_F(PayloadWriterTest, ReadsBackEveryFieldTextAndItem) {
   EXPECT_EQ(p.header.Seconds, hand.seconds);
   EXPECT_EQ(p.header.ShuffleMelody, hand.shuffle);
   const Layout l = MakeLayout(p.header);
-  auto slice = [&](std::int64_t at, std::int64_t n) { return std::string(file.begin() + at, file.begin() + at + n); };
+  auto slice = [&](std::int64_t at, std::int64_t n) {
+    const auto from = file.begin() + static_cast<std::ptrdiff_t>(at);
+    return std::string(from, from + static_cast<std::ptrdiff_t>(n));
+  };
   EXPECT_EQ(slice(0, l.payload_start), hand.program);
   EXPECT_EQ(slice(l.payload_start, p.header.PreviewSize), hand.preview);
   EXPECT_EQ(slice(l.background, p.header.BackgroundSize), hand.background);
