@@ -14,12 +14,31 @@ std::string Reason(const std::string& what, const std::string& path) {
   return what + " '" + path + "' (error " + std::to_string(GetLastError()) + ")";
 }
 
-class WindowsInput : public InputFile {
+// An open handle, closed once: by Close, which reports a failure, or
+// quietly when the object goes.
+class Handle {
  public:
-  WindowsInput(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
-  ~WindowsInput() override {
+  Handle(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
   }
+  void CloseHandleOnce() {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE && !CloseHandle(h)) throw FileError(Reason("cannot close", path_));
+  }
+
+ protected:
+  HANDLE h_;
+  std::string path_;
+};
+
+class WindowsInput : public InputFile, private Handle {
+ public:
+  using Handle::Handle;
+  void Close() override { CloseHandleOnce(); }
   std::int64_t Size() override {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(h_, &size)) throw FileError(Reason("cannot read the size of", path_));
@@ -42,23 +61,12 @@ class WindowsInput : public InputFile {
       done += got;
     }
   }
-  void Close() override {
-    HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    if (h != INVALID_HANDLE_VALUE && !CloseHandle(h)) throw FileError(Reason("cannot close", path_));
-  }
-
- private:
-  HANDLE h_;
-  std::string path_;
 };
 
-class WindowsOutput : public OutputFile {
+class WindowsOutput : public OutputFile, private Handle {
  public:
-  WindowsOutput(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
-  ~WindowsOutput() override {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
+  using Handle::Handle;
+  void Close() override { CloseHandleOnce(); }
   void Write(std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -70,15 +78,6 @@ class WindowsOutput : public OutputFile {
       done += put;
     }
   }
-  void Close() override {
-    HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    if (h != INVALID_HANDLE_VALUE && !CloseHandle(h)) throw FileError(Reason("cannot close", path_));
-  }
-
- private:
-  HANDLE h_;
-  std::string path_;
 };
 
 class WindowsFileSystem : public FileSystem {
