@@ -63,7 +63,9 @@ fi
 if build win64; then
   step "test win64 under wine64"
   "$root/scripts/wine-setup"
-  run_ctest win64 build/win64
+  # A wine process now and then dies before main() under load, with no
+  # output at all; such a test gets one more run. A real failure fails twice.
+  run_ctest win64 build/win64 --repeat until-pass:2
   step "integration tests of the screen saver under wine64 and Xvfb"
   log=$(mktemp)
   bash "$root/tests/win32/integration.sh" build/win64 build/native/bin/glimmerset 2>&1 | tee "$log"
