@@ -19,12 +19,31 @@ std::string Reason(const std::string& what, const std::string& path) {
   return what + " '" + path + "': " + std::strerror(errno);
 }
 
-class PosixInput : public InputFile {
+// An open descriptor, closed once: by Close, which reports a failure, or
+// quietly when the object goes.
+class Descriptor {
  public:
-  PosixInput(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixInput() override {
+  Descriptor(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  void CloseOnce() {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0) throw FileError(Reason("cannot close", path_));
+  }
+
+ protected:
+  int fd_;
+  std::string path_;
+};
+
+class PosixInput : public InputFile, private Descriptor {
+ public:
+  using Descriptor::Descriptor;
+  void Close() override { CloseOnce(); }
   std::int64_t Size() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw FileError(Reason("cannot read the size of", path_));
@@ -44,23 +63,12 @@ class PosixInput : public InputFile {
       done += static_cast<std::size_t>(n);
     }
   }
-  void Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0) throw FileError(Reason("cannot close", path_));
-  }
-
- private:
-  int fd_;
-  std::string path_;
 };
 
-class PosixOutput : public OutputFile {
+class PosixOutput : public OutputFile, private Descriptor {
  public:
-  PosixOutput(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixOutput() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  using Descriptor::Descriptor;
+  void Close() override { CloseOnce(); }
   void Write(std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -70,15 +78,6 @@ class PosixOutput : public OutputFile {
       done += static_cast<std::size_t>(n);
     }
   }
-  void Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0) throw FileError(Reason("cannot close", path_));
-  }
-
- private:
-  int fd_;
-  std::string path_;
 };
 
 // Creates `path` as a folder only this user can use, or accepts an existing
