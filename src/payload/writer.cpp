@@ -123,14 +123,20 @@ PayloadHeader WriteSaver(ByteSink& out, ByteSource& program, const SaverContent&
     if (!imaging::IsBmp(head)) throw PayloadError("the preview is not a Windows bitmap file");
   }
 
+  // Checks a list of items and gives their sizes and the sum of them.
+  auto check_items = [](const char* kind, const std::vector<WriterItem>& items,
+                        std::vector<std::int64_t>& sizes) {
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const std::string what = std::string(kind) + " " + std::to_string(i + 1);
+      CheckExt(what, items[i].Ext);
+      sizes.push_back(CheckedSize(what, items[i].data));
+      total += sizes.back();
+    }
+    return total;
+  };
   std::vector<std::int64_t> image_sizes;
-  std::int64_t image_bytes = 0;
-  for (std::size_t i = 0; i < c.images.size(); ++i) {
-    const std::string what = "picture " + std::to_string(i + 1);
-    CheckExt(what, c.images[i].Ext);
-    image_sizes.push_back(CheckedSize(what, c.images[i].data));
-    image_bytes += image_sizes.back();
-  }
+  const std::int64_t image_bytes = check_items("picture", c.images, image_sizes);
   std::int64_t background_size = 0;
   if (c.background != nullptr) {
     CheckExt("the background", c.background_ext);
@@ -139,13 +145,7 @@ PayloadHeader WriteSaver(ByteSink& out, ByteSource& program, const SaverContent&
     throw PayloadError("a background extension is given without a background picture");
   }
   std::vector<std::int64_t> melody_sizes;
-  std::int64_t melody_bytes = 0;
-  for (std::size_t i = 0; i < c.melodies.size(); ++i) {
-    const std::string what = "melody " + std::to_string(i + 1);
-    CheckExt(what, c.melodies[i].Ext);
-    melody_sizes.push_back(CheckedSize(what, c.melodies[i].data));
-    melody_bytes += melody_sizes.back();
-  }
+  const std::int64_t melody_bytes = check_items("melody", c.melodies, melody_sizes);
   const std::vector<std::uint8_t> strings = StringRecords(c.strings);
 
   const auto image_count = static_cast<std::int64_t>(c.images.size());
