@@ -550,7 +550,16 @@ void WinPlatform::OpenDefault(const std::string& target, platform::WindowHandle 
   const bool address = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 ||
                        lower.rfind("ftp://", 0) == 0 || lower.rfind("mailto:", 0) == 0;
   if (!address) return;
-  ShellExecuteA(reinterpret_cast<HWND>(owner), "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // The show's exit address is opened just before the process ends; without
+  // NOASYNC a DDE or background activation could be cut off with it.
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOASYNC;
+  info.hwnd = reinterpret_cast<HWND>(owner);
+  info.lpVerb = "open";
+  info.lpFile = target.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ShellExecuteExA(&info);
 }
 
 void WinPlatform::CaptureDesktop(gfx::Bitmap& into) {

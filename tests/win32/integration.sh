@@ -55,6 +55,9 @@ screen_h=768
 # --- wine prefix: a private copy of the project's ready prefix -----------------
 (unset GS_WINEPREFIX; timeout 300 "$root/scripts/wine-setup" >/dev/null 2>&1) || true
 shared_prefix="$(source "$root/scripts/wine-env" && echo "$WINEPREFIX")"
+# A running server keeps registry changes in memory; end it so that the copy
+# below sees the whole registry on disk.
+(source "$root/scripts/wine-env" && timeout 30 wineserver -k >/dev/null 2>&1; timeout 30 wineserver -w >/dev/null 2>&1) || true
 [ -f "$shared_prefix/system.reg" ] || { echo "integration: no wine prefix at $shared_prefix" >&2; echo "0 passed, 1 failed"; exit 1; }
 cp -a "$shared_prefix" "$work/prefix"
 rm -f "$work/prefix/wineserver"
@@ -104,6 +107,7 @@ check() {  # check NAME COMMAND...
 note() { echo "  $*"; }
 
 saver_pid=""
+saver_status=""
 start_saver() {  # start_saver FILE ARGS...: runs the saver in the background
   timeout 120 wine64 "$@" >/dev/null 2>&1 &
   saver_pid=$!
@@ -112,7 +116,14 @@ start_saver() {  # start_saver FILE ARGS...: runs the saver in the background
 running() { kill -0 "$saver_pid" 2>/dev/null; }
 ended_within() {  # ended_within SECONDS
   local i
-  for i in $(seq $(($1 * 10))); do running || return 0; sleep 0.1; done
+  for i in $(seq $(($1 * 10))); do
+    if ! running; then
+      saver_status=0
+      wait "$saver_pid" 2>/dev/null || saver_status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
   return 1
 }
 stop_saver() {
@@ -182,8 +193,12 @@ check "/s shows the first picture full screen; a key press ends it" t_show
 
 t_exit_address() {
   local i
-  for i in $(seq 50); do [ -s "$opened" ] && break; sleep 0.2; done
-  grep -qx "http://example.org/after-show" "$opened" 2>/dev/null || { note "opened: $(cat "$opened" 2>/dev/null)"; return 1; }
+  for i in $(seq 150); do [ -s "$opened" ] && break; sleep 0.2; done
+  grep -qx "http://example.org/after-show" "$opened" 2>/dev/null && return 0
+  note "opened: $(cat "$opened" 2>/dev/null || echo '(no file)')"
+  note "http command: $(w reg query 'HKCR\http\shell\open\command' /ve | grep REG_)"
+  note "saver exit status: $saver_status"
+  return 1
 }
 check "the exit address is handed to the shell when the show ends" t_exit_address
 
