@@ -55,16 +55,24 @@ void Canvas::FillRow(int y, std::span<const Span> spans, Pixel colour, Rect& bou
   if (y < 0 || y >= target_->Height()) return;
   const int w = target_->Width();
   Pixel* row = target_->Row(y);
+  // Spans are sorted, so the row's extent is known from the filled ones' ends.
+  int left = w, right = 0;
   auto fill = [&](int x0, int x1) {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, w);
     if (x0 >= x1) return;
     std::fill(row + x0, row + x1, colour);
-    if (bounds.Empty()) bounds = {x0, y, x1, y + 1};
-    else bounds = {std::min(bounds.left, x0), std::min(bounds.top, y), std::max(bounds.right, x1), y + 1};
+    left = std::min(left, x0);
+    right = x1;
+  };
+  auto grow = [&] {
+    if (left >= right) return;
+    if (bounds.Empty()) bounds = {left, y, right, y + 1};
+    else bounds = {std::min(bounds.left, left), std::min(bounds.top, y), std::max(bounds.right, right), y + 1};
   };
   if (!clip_) {
     for (const Span& s : spans) fill(s.x0, s.x1);
+    grow();
     return;
   }
   const auto clip = clip_->RowSpans(y);
@@ -74,6 +82,7 @@ void Canvas::FillRow(int y, std::span<const Span> spans, Pixel colour, Rect& bou
     if (spans[i].x1 < clip[j].x1) ++i;
     else ++j;
   }
+  grow();
 }
 
 void Canvas::FillRegion(const Region& region, Pixel colour) {
@@ -90,7 +99,34 @@ void Canvas::FillPolygon(std::span<const Point> points, Pixel colour, FillMode m
   // Straight from the scan lines: no region is built.
   detail::PolygonScanner scanner(points, mode);
   Rect bounds;
-  scanner.Scan(0, target_->Height(), [&](int y, std::span<const Span> row) { FillRow(y, row, colour, bounds); });
+  int from = 0, to = target_->Height();
+  if (clip_) {
+    // Rows the clip leaves out are not even scanned.
+    const Rect clip_bounds = clip_->Bounds();
+    from = std::max(from, clip_bounds.top);
+    to = std::min(to, clip_bounds.bottom);
+  }
+  if (clip_) {
+    scanner.Scan(from, to, [&](int y, std::span<const Span> row) { FillRow(y, row, colour, bounds); });
+  } else {
+    // The unclipped case, with the row fill in line: gradients lay hundreds of
+    // polygons over the whole bitmap.
+    const int w = target_->Width();
+    int left = w, right = 0, top = to, bottom = from;
+    scanner.Scan(from, to, [&](int y, std::span<const Span> row) {
+      Pixel* const line = target_->Row(y);
+      for (const Span& sp : row) {
+        const int x0 = std::max(sp.x0, 0), x1 = std::min(sp.x1, w);
+        if (x0 >= x1) continue;
+        std::fill(line + x0, line + x1, colour);
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        top = std::min(top, y);
+        bottom = y + 1;
+      }
+    });
+    if (left < right) bounds = {left, top, right, bottom};
+  }
   Touch(bounds);
 }
 

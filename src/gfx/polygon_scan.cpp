@@ -42,45 +42,48 @@ void PolygonScanner::Activate(Edge& e, int y) {
   // x = x_top + ceil(k * dx / dy) for the k-th row of the edge.
   const std::int64_t k = y - e.y_top;
   const std::int64_t n = k * (e.whole * e.dy + e.part);
-  e.q = -FloorDiv(-n, e.dy);
-  e.r = e.q * e.dy - n;
+  const std::int64_t q = -FloorDiv(-n, e.dy);
+  e.x = e.x_top + q;
+  e.r = q * e.dy - n;
   active_.push_back(&e);
 }
 
 void PolygonScanner::RowSpans(std::vector<Span>& row) {
-  xs_.clear();
-  for (const Edge* e : active_) xs_.emplace_back(e->x_top + e->q, e->dir);
-  // Few edges: insertion sort.
-  for (std::size_t i = 1; i < xs_.size(); ++i)
-    for (std::size_t j = i; j > 0 && xs_[j].first < xs_[j - 1].first; --j) std::swap(xs_[j], xs_[j - 1]);
-  row.clear();
-  if (xs_.size() == 2) {
-    // The common case of a convex outline: one span, whatever the rule.
-    if (xs_[1].first > xs_[0].first && (mode_ == FillMode::Alternate || xs_[0].second + xs_[1].second == 0))
-      row.push_back({static_cast<int>(xs_[0].first), static_cast<int>(xs_[1].first)});
-    return;
-  }
-  // A pixel x is inside when the edges at or left of it give an odd count
-  // (alternate) or a non-zero winding number.
-  int winding = 0;
-  std::int64_t open_x = 0;
-  bool open = false;
-  for (std::size_t i = 0; i < xs_.size(); ++i) {
-    winding += xs_[i].second;
-    const bool inside = mode_ == FillMode::Winding ? winding != 0 : (i % 2) == 0;
-    if (inside && !open) {
-      open = true;
-      open_x = xs_[i].first;
-    } else if (!inside && open) {
-      open = false;
-      const std::int64_t x1 = xs_[i].first;
-      if (x1 > open_x) {
-        const Span s{static_cast<int>(open_x), static_cast<int>(x1)};
-        if (!row.empty() && row.back().x1 >= s.x0) row.back().x1 = std::max(row.back().x1, s.x1);
-        else row.push_back(s);
-      }
+  // The active edges are kept in the order of their x: edges cross rarely, so
+  // the insertion sort of one row is a single pass over data sorted by the
+  // row before.
+  const std::size_t n = active_.size();
+  for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t j = i; j > 0 && active_[j]->x < active_[j - 1]->x; --j) std::swap(active_[j], active_[j - 1]);
+  // At most one span per pair of edges; written in place, then cut to size.
+  row.resize(n / 2 + 1);
+  Span* out = row.data();
+  Span* last = nullptr;
+  auto add = [&](std::int64_t x0, std::int64_t x1) {
+    if (x1 <= x0) return;
+    if (last && last->x1 >= x0) {
+      last->x1 = std::max(last->x1, static_cast<int>(x1));
+    } else {
+      last = out++;
+      *last = {static_cast<int>(x0), static_cast<int>(x1)};
+    }
+  };
+  if (mode_ == FillMode::Alternate) {
+    // Inside between an even-numbered edge and the next.
+    for (std::size_t i = 0; i + 1 < n; i += 2) add(active_[i]->x, active_[i + 1]->x);
+  } else {
+    // Inside where the edges at or left of a pixel wind a non-zero number of
+    // times.
+    int winding = 0;
+    std::int64_t open_x = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const int before = winding;
+      winding += active_[i]->dir;
+      if (before == 0 && winding != 0) open_x = active_[i]->x;
+      else if (before != 0 && winding == 0) add(open_x, active_[i]->x);
     }
   }
+  row.resize(static_cast<std::size_t>(out - row.data()));
 }
 
 }  // namespace gs::gfx::detail

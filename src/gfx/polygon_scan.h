@@ -27,7 +27,7 @@ class PolygonScanner {
   struct Edge {
     std::int64_t x_top, dy;
     std::int64_t whole, part;  // dx = whole * dy + part, 0 <= part < dy
-    std::int64_t q, r;         // x at this row = x_top + q; k * dx = q * dy - r
+    std::int64_t x, r;         // x at this row = x_top + q, where k * dx = q * dy - r
     int y_top, y_bottom, dir;
   };
   void Activate(Edge& e, int y);
@@ -35,8 +35,7 @@ class PolygonScanner {
 
   FillMode mode_;
   std::vector<Edge> edges_;  // sorted by y_top
-  std::vector<Edge*> active_;
-  std::vector<std::pair<std::int64_t, int>> xs_;
+  std::vector<Edge*> active_;  // sorted by x
   std::vector<Span> row_;
   int top_ = 0, bottom_ = 0;
 };
@@ -65,15 +64,12 @@ void PolygonScanner::Scan(int from, int to, Fn&& fn) {
     RowSpans(row_);
     fn(y, std::span<const Span>(row_));
     for (Edge* e : active_) {
-      // Step to the next row without dividing.
+      // Step to the next row without dividing; the carry is a data-dependent
+      // coin toss on most slopes, so it stays out of the branches.
       const std::int64_t d = e->part - e->r;
-      if (d > 0) {
-        e->q += e->whole + 1;
-        e->r = e->dy - d;
-      } else {
-        e->q += e->whole;
-        e->r = -d;
-      }
+      const std::int64_t carry = d > 0;
+      e->x += e->whole + carry;
+      e->r = carry * e->dy - d;
     }
   }
 }
