@@ -106,9 +106,13 @@ double ThreadSeconds() {
 
 // Best of several runs of copying exactly the changed pixels where they lie,
 // one memcpy per run of a row: the bare cost of moving those bytes.
-double RunsSeconds(const std::vector<Pump::Run>& runs, const gfx::Bitmap& from, gfx::Bitmap& to) {
+// Each run starts, as each run of the effect does, from a fresh copy of the
+// old picture, so both find the caches in the same state.
+double RunsSeconds(const std::vector<Pump::Run>& runs, const gfx::Bitmap& from,
+                   const gfx::Bitmap& old_picture, gfx::Bitmap& to) {
   double best = 1e30;
   for (int run = 0; run < 3; ++run) {
+    to = old_picture;
     const double t0 = ThreadSeconds();
     for (const Pump::Run& r : runs)
       std::memcpy(to.Row(r.y) + r.x0, from.Row(r.y) + r.x0,
@@ -181,7 +185,7 @@ void BM_Effect(benchmark::State& state) {
   state.counters["steps"] = frame_steps;
   state.counters["us_per_step"] = per_transition * 1e6 / frame_steps;
   state.counters["bytes_per_step"] = static_cast<double>(changed_bytes) / frame_steps;
-  const double in_place = RunsSeconds(pump.runs(), new_picture, image.Picture());
+  const double in_place = RunsSeconds(pump.runs(), new_picture, old_picture, image.Picture());
   state.counters["x_memcpy_changed"] = copy > 0 ? per_transition / copy : 0;
   state.counters["x_memcpy_in_place"] = in_place > 0 ? per_transition / in_place : 0;
   state.counters["x_memcpy_frame"] = per_transition / frame_copy;
