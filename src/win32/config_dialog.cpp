@@ -274,10 +274,11 @@ WinAboutBox::~WinAboutBox() {
   if (link_font_) DeleteObject(link_font_);
 }
 
-void WinAboutBox::Create(HWND owner) {
-  dialog_ = CreateDialogParamA(p_.Instance(), MAKEINTRESOURCEA(IDD_ABOUT), owner, Proc,
+HWND WinAboutBox::Dialog() {
+  if (dialog_ || !owner_) return dialog_;
+  dialog_ = CreateDialogParamA(p_.Instance(), MAKEINTRESOURCEA(IDD_ABOUT), owner_, Proc,
                                reinterpret_cast<LPARAM>(this));
-  if (!dialog_) return;
+  if (!dialog_) return nullptr;
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
@@ -290,6 +291,7 @@ void WinAboutBox::Create(HWND owner) {
   SendDlgItemMessageA(dialog_, IDC_ABOUT_LINK, WM_SETFONT, reinterpret_cast<WPARAM>(link_font_), FALSE);
   FitToText(IDC_ABOUT_TITLE, 0);
   FitToText(IDC_ABOUT_LINK, 193);
+  return dialog_;
 }
 
 // Sizes a label to its text, as an auto-sizing label does; `max_width` 0
@@ -311,25 +313,29 @@ void WinAboutBox::FitToText(int id, int max_width) {
 }
 
 void WinAboutBox::SetTitleCaption(const std::string& caption) {
+  if (!Dialog()) return;
   SetDlgItemTextA(dialog_, IDC_ABOUT_TITLE, caption.c_str());
   FitToText(IDC_ABOUT_TITLE, 0);
 }
 
 void WinAboutBox::SetTextCaption(const std::string& caption) {
+  if (!Dialog()) return;
   SetDlgItemTextA(dialog_, IDC_ABOUT_TEXT, caption.c_str());
 }
 
 void WinAboutBox::SetLinkCaption(const std::string& caption) {
+  if (!Dialog()) return;
   SetDlgItemTextA(dialog_, IDC_ABOUT_LINK, caption.c_str());
   FitToText(IDC_ABOUT_LINK, 193);
 }
 
 void WinAboutBox::SetLinkVisible(bool visible) {
+  if (!Dialog()) return;
   ShowWindow(GetDlgItem(dialog_, IDC_ABOUT_LINK), visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void WinAboutBox::ShowModal() {
-  if (!dialog_) return;
+  if (!Dialog()) return;
   RECT r;
   GetWindowRect(dialog_, &r);
   const int w = r.right - r.left;

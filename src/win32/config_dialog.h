@@ -82,19 +82,25 @@ class WinAboutBox : public platform::AboutBox {
   WinAboutBox(const WinAboutBox&) = delete;
   WinAboutBox& operator=(const WinAboutBox&) = delete;
 
-  void Create(HWND owner);
+  // The dialog itself is made on first use: a hidden window owned by the
+  // main window would keep that window from being made topmost (owned
+  // windows are kept above their owner, and wine then leaves the owner out
+  // of the topmost band).
+  void Create(HWND owner) { owner_ = owner; }
   void SetTitleCaption(const std::string& caption) override;
   void SetTextCaption(const std::string& caption) override;
   void SetLinkCaption(const std::string& caption) override;
   void SetLinkVisible(bool visible) override;
-  platform::WindowHandle Handle() override { return reinterpret_cast<platform::WindowHandle>(dialog_); }
+  platform::WindowHandle Handle() override { return reinterpret_cast<platform::WindowHandle>(Dialog()); }
   void ShowModal() override;
 
  private:
   static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void FitToText(int id, int max_width);
+  HWND Dialog();
 
   WinPlatform& p_;
+  HWND owner_ = nullptr;
   HWND dialog_ = nullptr;
   HFONT title_font_ = nullptr;
   HFONT link_font_ = nullptr;

@@ -85,6 +85,8 @@ c="$work/content"
   --no-loop --melody "$c/short.wav" "$c/blue.bmp" >/dev/null
 "$tool" pack -o "$work/video.scr" --player "$player" --title "GS Video" --display stretch --seconds 30 --mute \
   --effects none "$c/clip.avi" "$c/green.bmp" >/dev/null
+"$tool" pack -o "$work/about.scr" --player "$player" --title "GS About Show" --about "Made by the test author" \
+  --web "http://example.org/author" --mute "$c/red.bmp" >/dev/null
 cp "$player" "$work/bare.scr"
 
 # The stand-in browser: records every address the shell hands to "http".
@@ -185,11 +187,17 @@ t_show() {
   local info
   info=$(help wait-window TSSWindow "GS Test Show" 2000)
   echo "$info" | grep -q "rect=0,0,$screen_w,$screen_h" || { note "window: $info"; ok=1; }
+  # Topmost (WS_EX_TOPMOST) and borderless (no WS_CAPTION, WS_THICKFRAME).
+  local style ex
+  style=$(sed -n -E 's/.* style=(0x[0-9a-f]+).*/\1/p' <<<"$info")
+  ex=$(sed -n -E 's/.* ex=(0x[0-9a-f]+).*/\1/p' <<<"$info")
+  { [ -n "$ex" ] && (( ex & 0x8 )); } || { note "not topmost: $info"; ok=1; }
+  { [ -n "$style" ] && (( (style & 0x00C40000) == 0 )); } || { note "has a frame: $info"; ok=1; }
   help key 0x41 >/dev/null
   ended_within 10 || { note "a key press did not end the show"; stop_saver; return 1; }
   return $ok
 }
-check "/s shows the first picture full screen; a key press ends it" t_show
+check "/s shows the first picture full screen, topmost and borderless; a key press ends it" t_show
 
 t_exit_address() {
   local i
@@ -283,6 +291,42 @@ t_config_effects() {
   [ "$got" = "$want" ] || { note "Effect: $got"; return 1; }
 }
 check "Select All stores the 102-character effect list" t_config_effects
+
+about_case() {  # about_case SAVER TITLE EXPECTED-CONTROL... ; "!TEXT" must not show
+  local saver=$1 title=$2
+  shift 2
+  start_saver "$saver" /c
+  wait_main "$title" || { note "no configuration window"; stop_saver; return 1; }
+  sleep 0.5
+  help press TSSWindow "$title" "About..." >/dev/null || { note "no About... button"; stop_saver; return 1; }
+  local out ok=0 want
+  out=$(help controls "#32770" About 20000) || { note "no About window"; stop_saver; return 1; }
+  for want in "$@"; do
+    if [ "${want#!}" != "$want" ]; then
+      ! grep -qF "${want#!}" <<<"$out" || { note "shown: ${want#!}"; ok=1; }
+    else
+      grep -qxF "$want" <<<"$out" || { note "missing: $want"; ok=1; }
+    fi
+  done
+  # Enter is the Close button's.
+  help key 0x0D >/dev/null
+  sleep 1
+  if help wait-window "#32770" About 500 >/dev/null; then note "Enter did not close the About window"; ok=1; fi
+  help close TSSWindow "$title" >/dev/null || { note "cannot close"; ok=1; }
+  ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
+  [ "$ok" -eq 0 ] || note "About window: $out"
+  return $ok
+}
+t_about() {
+  local ok=0
+  about_case "$work/about.scr" "GS About Show" "Static: GS About Show" "Static: Made by the test author" \
+    "Static: http://example.org/author" "Button: Close" || ok=1
+  # No author text and no web address: the design text stays, the link goes.
+  about_case "$work/show.scr" "GS Test Show" "Static: GS Test Show" "Static: Created by Unknown Author" \
+    "!Created with" "Button: Close" || ok=1
+  return $ok
+}
+check "About shows the saver's title, author text and link; Enter closes it" t_about
 
 t_wrong_type() {
   w reg add "$settings_key" /v Seconds /t REG_SZ /d five /f >/dev/null

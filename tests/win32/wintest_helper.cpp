@@ -90,6 +90,12 @@ BOOL CALLBACK CollectStatic(HWND w, LPARAM lp) {
   return TRUE;
 }
 
+// The visible controls of a dialog with their texts, as "Class: text".
+BOOL CALLBACK ListControls(HWND w, LPARAM) {
+  if (IsWindowVisible(w)) std::printf("%s: %s\n", ClassOf(w).c_str(), TextOf(w).c_str());
+  return TRUE;
+}
+
 void SendKey(WORD vk) {
   INPUT in[2] = {};
   in[0].type = INPUT_KEYBOARD;
@@ -112,6 +118,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
                "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
+               "  press CLASS CAPTION BUTTON | controls CLASS CAPTION MS |\n"
                "  preview SCR MS | record FILE ARG | regcodes SUBKEY NAME\n");
   return 2;
 }
@@ -230,13 +237,23 @@ int main(int argc, char** argv) {
     PostMessageA(w, WM_CLOSE, 0, 0);
     return 0;
   }
-  if (verb == "click" && argc >= 5) {
+  if ((verb == "click" || verb == "press") && argc >= 5) {
     HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
     if (!w) return 1;
     ButtonSearch b{arg(4)};
     EnumChildWindows(w, FindButton, reinterpret_cast<LPARAM>(&b));
     if (!b.hwnd) return 1;
-    SendMessageA(b.hwnd, BM_CLICK, 0, 0);
+    // "press" does not wait for the click to be handled: a button that opens
+    // a modal window would hold a sent message until that window closes.
+    if (verb == "press") PostMessageA(b.hwnd, BM_CLICK, 0, 0);
+    else SendMessageA(b.hwnd, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (verb == "controls" && argc >= 5) {
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), std::atoi(argv[4]));
+    if (!w) return 1;
+    PrintWindow(w, 0);
+    EnumChildWindows(w, ListControls, 0);
     return 0;
   }
   if (verb == "regcodes" && argc >= 4) {
