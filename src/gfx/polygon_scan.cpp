@@ -48,16 +48,17 @@ void PolygonScanner::Activate(Edge& e, int y) {
   active_.push_back(&e);
 }
 
-void PolygonScanner::RowSpans(std::vector<Span>& row) {
+std::size_t PolygonScanner::RowSpans() {
   // The active edges are kept in the order of their x: edges cross rarely, so
   // the insertion sort of one row is a single pass over data sorted by the
   // row before.
   const std::size_t n = active_.size();
   for (std::size_t i = 1; i < n; ++i)
     for (std::size_t j = i; j > 0 && active_[j]->x < active_[j - 1]->x; --j) std::swap(active_[j], active_[j - 1]);
-  // At most one span per pair of edges; written in place, then cut to size.
-  row.resize(n / 2 + 1);
-  Span* out = row.data();
+  // At most one span per pair of edges; the buffer only ever grows.
+  if (row_.size() < n / 2 + 1) row_.resize(n / 2 + 1);
+  Span* const first = row_.data();
+  Span* out = first;
   Span* last = nullptr;
   auto add = [&](std::int64_t x0, std::int64_t x1) {
     if (x1 <= x0) return;
@@ -83,7 +84,7 @@ void PolygonScanner::RowSpans(std::vector<Span>& row) {
       else if (before != 0 && winding == 0) add(open_x, active_[i]->x);
     }
   }
-  row.resize(static_cast<std::size_t>(out - row.data()));
+  return static_cast<std::size_t>(out - first);
 }
 
 }  // namespace gs::gfx::detail

@@ -3,6 +3,7 @@
 // (x, y) is inside when the point (x, y) is, counting left and top edges in
 // and right and bottom edges out. Shared by polygon regions and by direct
 // polygon fills, which skip building a region.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,7 +32,8 @@ class PolygonScanner {
     int y_top, y_bottom, dir;
   };
   void Activate(Edge& e, int y);
-  void RowSpans(std::vector<Span>& row);
+  // Writes the row's spans to the front of row_ and returns their number.
+  std::size_t RowSpans();
 
   FillMode mode_;
   std::vector<Edge> edges_;  // sorted by y_top
@@ -61,8 +63,8 @@ void PolygonScanner::Scan(int from, int to, Fn&& fn) {
       first_end = y1;
       for (const Edge* e : active_) first_end = e->y_bottom < first_end ? e->y_bottom : first_end;
     }
-    RowSpans(row_);
-    fn(y, std::span<const Span>(row_));
+    const std::size_t count = RowSpans();
+    fn(y, std::span<const Span>(row_.data(), count));
     for (Edge* e : active_) {
       // Step to the next row without dividing; the carry is a data-dependent
       // coin toss on most slopes, so it stays out of the branches.
