@@ -86,6 +86,9 @@ void WinConfigPanel::Create(HWND parent) {
   GetWindowRect(Item(effects_, IDC_BEVEL), &bevel);
   MapWindowPoints(nullptr, effects_, reinterpret_cast<POINT*>(&bevel), 2);
   demo_.Create(effects_, bevel.left + 1, bevel.top + 1, kDemoWidth, kDemoHeight, true);
+  // A new child goes below the template's controls; under the frame, which
+  // covers it whole, the clipped image would never be seen.
+  SetWindowPos(demo_.Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   // Sound page.
   SetLoop(true);

@@ -328,6 +328,42 @@ t_about() {
 }
 check "About shows the saver's title, author text and link; Enter closes it" t_about
 
+mean_colour() {  # mean_colour FILE LEFT TOP RIGHT BOTTOM -> "r g b"
+  convert "$1" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -resize '1x1!' -depth 8 txt:- |
+    sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
+}
+t_demo() {
+  start_saver "$work/show.scr" /c
+  wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
+  sleep 1
+  local ok=0 tl tt tr tb
+  read -r tl tt tr tb <<<"$(help rect TSSWindow "GS Test Show" SysTabControl32 0)"
+  # Tabs are 70 pixels wide and 20 high: the second one is "Effects".
+  help click-at $((tl + 105)) $((tt + 10)) >/dev/null
+  sleep 1
+  local il it ir ib ll lt lr lb before after r g b
+  read -r il it ir ib <<<"$(help rect TSSWindow "GS Test Show" GlimmersetImage 0)"
+  read -r ll lt lr lb <<<"$(help rect TSSWindow "GS Test Show" SysListView32 0)"
+  if [ -z "${il:-}" ] || [ -z "${ll:-}" ]; then note "no demo image or effect list on the Effects page"; ok=1; else
+    shot "$work/demo-before.png"
+    before=$(mean_colour "$work/demo-before.png" "$il" "$it" "$ir" "$ib")
+    # A click on the third item's name asks for a demo of effect 3.
+    help click-at $((ll + 60)) $((lt + 40)) >/dev/null
+    sleep 4
+    shot "$work/demo-after.png"
+    after=$(mean_colour "$work/demo-after.png" "$il" "$it" "$ir" "$ib")
+    # The brown picture first, the blue one after the demo.
+    read -r r g b <<<"$before"
+    [ "${r:-0}" -gt "${b:-0}" ] || { note "demo image before: $before"; ok=1; }
+    read -r r g b <<<"$after"
+    [ "${b:-0}" -gt "${r:-0}" ] || { note "demo image after: $after"; ok=1; }
+  fi
+  help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; ok=1; }
+  ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
+  return $ok
+}
+check "a click in the Effects list plays the demo from the brown picture to the blue one" t_demo
+
 t_wrong_type() {
   w reg add "$settings_key" /v Seconds /t REG_SZ /d five /f >/dev/null
   start_saver "$work/show.scr" /c

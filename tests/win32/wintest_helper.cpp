@@ -96,12 +96,37 @@ BOOL CALLBACK ListControls(HWND w, LPARAM) {
   return TRUE;
 }
 
+struct ChildSearch {
+  std::string cls;
+  int index = 0;
+  HWND hwnd = nullptr;
+};
+
+// The index-th visible descendant of a class, in the order of enumeration.
+BOOL CALLBACK FindChild(HWND w, LPARAM lp) {
+  auto* s = reinterpret_cast<ChildSearch*>(lp);
+  if (!IsWindowVisible(w) || ClassOf(w) != s->cls) return TRUE;
+  if (s->index-- > 0) return TRUE;
+  s->hwnd = w;
+  return FALSE;
+}
+
 void SendKey(WORD vk) {
   INPUT in[2] = {};
   in[0].type = INPUT_KEYBOARD;
   in[0].ki.wVk = vk;
   in[1] = in[0];
   in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+void ClickAt(int x, int y) {
+  SetCursorPos(x, y);
+  INPUT in[2] = {};
+  in[0].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1] = in[0];
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(2, in, sizeof(INPUT));
 }
 
@@ -118,7 +143,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
                "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
-               "  press CLASS CAPTION BUTTON | controls CLASS CAPTION MS |\n"
+               "  press CLASS CAPTION BUTTON | controls CLASS CAPTION MS | rect CLASS CAPTION CHILDCLASS N |\n"
+               "  click-at X Y |\n"
                "  preview SCR MS | record FILE ARG | regcodes SUBKEY NAME\n");
   return 2;
 }
@@ -247,6 +273,21 @@ int main(int argc, char** argv) {
     // a modal window would hold a sent message until that window closes.
     if (verb == "press") PostMessageA(b.hwnd, BM_CLICK, 0, 0);
     else SendMessageA(b.hwnd, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (verb == "rect" && argc >= 6) {
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    if (!w) return 1;
+    ChildSearch c{arg(4), std::atoi(argv[5])};
+    EnumChildWindows(w, FindChild, reinterpret_cast<LPARAM>(&c));
+    if (!c.hwnd) return 1;
+    RECT r{};
+    GetWindowRect(c.hwnd, &r);
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+  }
+  if (verb == "click-at" && argc >= 4) {
+    ClickAt(std::atoi(argv[2]), std::atoi(argv[3]));
     return 0;
   }
   if (verb == "controls" && argc >= 5) {
