@@ -99,21 +99,18 @@ void Canvas::FillPolygon(std::span<const Point> points, Pixel colour, FillMode m
   // Straight from the scan lines: no region is built.
   detail::PolygonScanner scanner(points, mode);
   Rect bounds;
-  int from = 0, to = target_->Height();
+  const int height = target_->Height();
   if (clip_) {
     // Rows the clip leaves out are not even scanned.
     const Rect clip_bounds = clip_->Bounds();
-    from = std::max(from, clip_bounds.top);
-    to = std::min(to, clip_bounds.bottom);
-  }
-  if (clip_) {
-    scanner.Scan(from, to, [&](int y, std::span<const Span> row) { FillRow(y, row, colour, bounds); });
+    scanner.Scan(std::max(0, clip_bounds.top), std::min(height, clip_bounds.bottom),
+                 [&](int y, std::span<const Span> row) { FillRow(y, row, colour, bounds); });
   } else {
     // The unclipped case, with the row fill in line: gradients lay hundreds of
     // polygons over the whole bitmap.
     const int w = target_->Width();
-    int left = w, right = 0, top = to, bottom = from;
-    scanner.Scan(from, to, [&](int y, std::span<const Span> row) {
+    int left = w, right = 0, top = height, bottom = 0;
+    scanner.Scan(0, height, [&](int y, std::span<const Span> row) {
       Pixel* const line = target_->Row(y);
       for (const Span& sp : row) {
         const int x0 = std::max(sp.x0, 0), x1 = std::min(sp.x1, w);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -154,7 +155,8 @@ TEST(Canvas, FilledShapesAreTheirRegions) {
 
 TEST(Canvas, PolygonFillsMatchTheirRegionsAcrossEdgesAndClips) {
   // Filled straight from scan lines, a polygon must cover exactly its
-  // region's pixels, also where it reaches past the bitmap or a clip cuts it.
+  // region's pixels, also where it reaches past the bitmap or a clip cuts it,
+  // and report just their bounds as damage.
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> coord(-30, 70), count(3, 8);
   const Point tri[] = {{0, 0}, {60, 10}, {5, 45}};
@@ -167,10 +169,20 @@ TEST(Canvas, PolygonFillsMatchTheirRegionsAcrossEdgesAndClips) {
     const Region want = clipped ? Region::Polygon(pts, mode) & clip : Region::Polygon(pts, mode);
     Bitmap b = Blank(40, 30);
     Canvas c(b);
+    Rect damage;
+    c.TrackDamage(&damage);
     if (clipped) c.SetClip(clip);
     c.FillPolygon(pts, 1, mode);
+    Rect painted;  // the bounds of the pixels the fill changed
     for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 40; ++x) ASSERT_EQ(b.At(x, y) == 1, want.Contains(x, y)) << i << " at " << x << "," << y;
+      for (int x = 0; x < 40; ++x) {
+        ASSERT_EQ(b.At(x, y) == 1, want.Contains(x, y)) << i << " at " << x << "," << y;
+        if (b.At(x, y) == 1)
+          painted = painted.Empty() ? Rect{x, y, x + 1, y + 1}
+                                    : Rect{std::min(painted.left, x), std::min(painted.top, y),
+                                           std::max(painted.right, x + 1), y + 1};
+      }
+    ASSERT_EQ(damage, painted) << i;
   }
 }
 
