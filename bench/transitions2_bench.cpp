@@ -7,15 +7,13 @@
 // Only the effect routine is timed; the dispatcher's final full draw is one
 // full-frame copy and is left out.
 #include <benchmark/benchmark.h>
-#include <time.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "null_image.h"
+#include "effect_bench.h"
 #include "platform/platform.h"
 #include "transitions/effect.h"
 #include "transitions/transitions.h"
@@ -26,69 +24,12 @@ using namespace gs;
 
 using bench::kHeight;
 using bench::kWidth;
+using bench::CopyRunsSeconds;
+using bench::MeasuringPump;
 using bench::NullImage;
-
-// One changed run of a row.
-struct Run {
-  int y, x0, x1;
-};
-
-// Does nothing while timed; in the measuring pass it records, at each
-// processing point, the pixels changed since the one before.
-class Pump : public platform::MessagePump {
- public:
-  void Sleep(int) override {}
-  void ProcessMessages() override {
-    if (image_) Measure();
-  }
-  std::uint64_t ClockSeed() override { return 1; }
-
-  void StartMeasuring(NullImage& image) {
-    image_ = &image;
-    previous_ = image.Picture();
-    runs_.clear();
-    steps_ = 0;
-  }
-  // The last step is drawn after the last processing point.
-  void StopMeasuring() {
-    Measure();
-    image_ = nullptr;
-  }
-  int steps() const { return steps_; }
-  const std::vector<Run>& runs() const { return runs_; }
-
- private:
-  void Measure() {
-    ++steps_;
-    const gfx::Bitmap& now = image_->Picture();
-    for (int y = 0; y < kHeight; ++y) {
-      const gfx::Pixel* a = now.Row(y);
-      const gfx::Pixel* b = previous_.Row(y);
-      for (int x = 0; x < kWidth;) {
-        if (a[x] == b[x]) {
-          ++x;
-          continue;
-        }
-        const int x0 = x;
-        while (x < kWidth && a[x] != b[x]) ++x;
-        runs_.push_back({y, x0, x});
-      }
-    }
-    previous_ = now;
-  }
-
-  NullImage* image_ = nullptr;
-  gfx::Bitmap previous_;
-  std::vector<Run> runs_;
-  int steps_ = 0;
-};
-
-gfx::Bitmap Picture(gfx::Pixel salt) {
-  gfx::Bitmap b(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) b.At(x, y) = (static_cast<gfx::Pixel>(y) << 11 | x) ^ salt;
-  return b;
-}
+using bench::Picture;
+using bench::Run;
+using bench::ThreadSeconds;
 
 void PlayRoutine(transitions::EffectContext& ctx, int id) {
   using namespace transitions;
@@ -108,34 +49,16 @@ void PlayRoutine(transitions::EffectContext& ctx, int id) {
     SweepEffect(ctx, id - 100);
 }
 
-// CPU time of this thread: the machine is shared, so wall time would count
-// other programs' turns.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The memcpy references run under the same conditions as the effect: the
 // target is refilled with the old picture first (which also pushes the
 // pictures out of the caches, as at the start of each timed effect run),
 // and the mean of several runs is taken, as for the effect.
 constexpr int kReferenceRuns = 8;
 
-// Copying exactly the changed pixels where they lie, one memcpy per run of
-// a row: the bare cost of moving the bytes the effect has to move.
 double ChangedCopySeconds(const std::vector<Run>& runs, const gfx::Bitmap& from,
                           const gfx::Bitmap& old_picture, gfx::Bitmap& to) {
   double total = 0;
-  for (int k = 0; k < kReferenceRuns; ++k) {
-    to = old_picture;
-    const double t0 = ThreadSeconds();
-    for (const Run& r : runs)
-      std::memcpy(to.Row(r.y) + r.x0, from.Row(r.y) + r.x0,
-                  static_cast<std::size_t>(r.x1 - r.x0) * sizeof(gfx::Pixel));
-    benchmark::ClobberMemory();
-    total += ThreadSeconds() - t0;
-  }
+  for (int k = 0; k < kReferenceRuns; ++k) total += CopyRunsSeconds(runs, from, old_picture, to);
   return total / kReferenceRuns;
 }
 
@@ -158,7 +81,7 @@ void BM_Effect(benchmark::State& state) {
   NullImage image;
   const gfx::Bitmap old_picture = Picture(0);
   const gfx::Bitmap new_picture = Picture(1u << 23);
-  Pump pump;
+  MeasuringPump pump;
   transitions::Transitions engine(pump);
   engine.TransitionSteps = steps;
 

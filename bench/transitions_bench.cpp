@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
 #include <benchmark/benchmark.h>
 
-#include "null_image.h"
+#include "effect_bench.h"
 #include "platform/platform.h"
 #include "transitions/effect.h"
 #include "transitions/transitions.h"
@@ -26,100 +24,23 @@ using namespace gs;
 
 using bench::kHeight;
 using bench::kWidth;
+using bench::CopyRunsSeconds;
+using bench::MeasuringPump;
 using bench::NullImage;
-
-// Does nothing, or, while measuring, counts the pixels changed since the
-// previous processing point.
-class Pump : public platform::MessagePump {
- public:
-  void Sleep(int) override {}
-  void ProcessMessages() override {
-    if (image_) Measure();
-  }
-  std::uint64_t ClockSeed() override { return 1; }
-
-  void StartMeasuring(NullImage& image) {
-    image_ = &image;
-    previous_ = image.Picture();
-    changed_pixels_ = 0;
-    steps_ = 0;
-  }
-  // Counts the last step too (drawn after the last processing point).
-  void StopMeasuring() {
-    Measure();
-    image_ = nullptr;
-  }
-  std::int64_t changed_pixels() const { return changed_pixels_; }
-  int steps() const { return steps_; }
-
- private:
-  void Measure() {
-    ++steps_;
-    gfx::Bitmap& now = image_->Picture();
-    for (int y = 0; y < kHeight; ++y) {
-      const gfx::Pixel* a = now.Row(y);
-      const gfx::Pixel* b = previous_.Row(y);
-      for (int x = 0; x < kWidth;) {
-        if (a[x] == b[x]) { ++x; continue; }
-        const int x0 = x;
-        while (x < kWidth && a[x] != b[x]) ++x;
-        runs_.push_back({y, x0, x});
-        changed_pixels_ += x - x0;
-      }
-    }
-    previous_ = now;
-  }
-
- public:
-  struct Run {
-    int y, x0, x1;
-  };
-  const std::vector<Run>& runs() const { return runs_; }
-
- private:
-  std::vector<Run> runs_;
-  NullImage* image_ = nullptr;
-  gfx::Bitmap previous_;
-  std::int64_t changed_pixels_ = 0;
-  int steps_ = 0;
-};
-
-gfx::Bitmap Picture(gfx::Pixel salt) {
-  gfx::Bitmap b(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) b.At(x, y) = (static_cast<gfx::Pixel>(y) << 11 | x) ^ salt;
-  return b;
-}
+using bench::Picture;
+using bench::Run;
+using bench::ThreadSeconds;
 
 void PlayRoutine(transitions::EffectContext& ctx, int id) {
   if (id <= 22) transitions::SlideEffect(ctx, id);
   else transitions::UnfoldEffect(ctx, id - 22);
 }
 
-// CPU time of this thread: the machine is shared, so wall time would count
-// other programs' turns.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Best of several runs of copying exactly the changed pixels where they lie,
-// one memcpy per run of a row: the bare cost of moving those bytes.
-// Each run starts, as each run of the effect does, from a fresh copy of the
-// old picture, so both find the caches in the same state.
-double RunsSeconds(const std::vector<Pump::Run>& runs, const gfx::Bitmap& from,
-                   const gfx::Bitmap& old_picture, gfx::Bitmap& to) {
+// Best of several copies of exactly the changed pixels.
+double RunsSeconds(const std::vector<Run>& runs, const gfx::Bitmap& from, const gfx::Bitmap& old_picture,
+                   gfx::Bitmap& to) {
   double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    to = old_picture;
-    const double t0 = ThreadSeconds();
-    for (const Pump::Run& r : runs)
-      std::memcpy(to.Row(r.y) + r.x0, from.Row(r.y) + r.x0,
-                  static_cast<std::size_t>(r.x1 - r.x0) * sizeof(gfx::Pixel));
-    benchmark::ClobberMemory();
-    best = std::min(best, ThreadSeconds() - t0);
-  }
+  for (int run = 0; run < 3; ++run) best = std::min(best, CopyRunsSeconds(runs, from, old_picture, to));
   return best;
 }
 
@@ -152,7 +73,7 @@ void BM_Effect(benchmark::State& state) {
   NullImage image;
   const gfx::Bitmap old_picture = Picture(0);
   const gfx::Bitmap new_picture = Picture(1u << 23);
-  Pump pump;
+  MeasuringPump pump;
   transitions::Transitions engine(pump);
   engine.TransitionSteps = steps;
 
