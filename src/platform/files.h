@@ -1,13 +1,16 @@
 #pragma once
 // The file operations the core needs from the system: reading the program's
-// own file, creating the temporary copies of stored items, and the two
-// folder queries. MakeFileSystem() gives the one for the system the program
-// was built for.
+// own file, creating the temporary copies of stored items, copying and
+// reading whole files, and the two folder queries. MakeFileSystem() gives
+// the back-end of the system the program was built for; it lives in the
+// back-end's own library (gs_files_posix or the Windows front-end's), which
+// front-ends, tools and tests choose, so the core links none.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace gs::platform {
 
@@ -55,6 +58,15 @@ class FileSystem {
   // Windows folder on Windows, a private data folder of this user elsewhere.
   virtual std::string WindowsFolder() = 0;
 };
+
+// The whole file, which must be no larger than `max_bytes`; FileError
+// otherwise, or when it cannot be read.
+std::vector<std::uint8_t> ReadWholeFile(FileSystem& files, const std::string& path,
+                                        std::int64_t max_bytes = std::int64_t{1} << 30);
+
+// Copies `from` to `to`, replacing `to`; FileError on any failure, which may
+// leave `to` incomplete.
+void CopyFile(FileSystem& files, const std::string& from, const std::string& to);
 
 std::unique_ptr<FileSystem> MakeFileSystem();
 

@@ -1,7 +1,8 @@
 #pragma once
 // The narrow interface through which the core asks the platform for what it
-// cannot do itself. Front-ends (Windows, later Linux) implement it; tests use
-// the fake in platform/fake_platform.h.
+// cannot do itself. Front-ends (Windows, Linux) implement it; tests use a
+// fake of their own, and the authoring tool the off-screen driver of
+// offscreen.h for the parts it needs.
 //
 // Everything runs on one thread. The core calls the services below; the
 // platform calls back into the core only through PlatformEvents, either from
@@ -16,14 +17,10 @@
 #include "gfx/bitmap.h"
 #include "gfx/geometry.h"
 #include "imaging/picture.h"
-
-namespace gs::settings {
-class Registry;
-}
+#include "platform/files.h"
+#include "platform/registry.h"
 
 namespace gs::platform {
-
-class FileSystem;
 
 // A window handle (HWND on Windows), 0 for none.
 using WindowHandle = std::uintptr_t;
@@ -256,8 +253,6 @@ class Shell {
   // "Control Panel\Desktop" (SPI_SETDESKWALLPAPER with no file name,
   // broadcasting the change).
   virtual void ApplyDesktopWallpaper() = 0;
-  // Copies a file, replacing `to`; the result is not looked at.
-  virtual void CopyFile(const std::string& from, const std::string& to) = 0;
   // Hides the task bar window, or shows it again without activating it.
   virtual void SetTaskbarVisible(bool visible) = 0;
 };
@@ -376,7 +371,7 @@ class Platform {
   virtual ConfigPanel& Panel() = 0;
   virtual AboutBox& About() = 0;
   // The current user's registry (settings and "Control Panel\Desktop").
-  virtual settings::Registry& Registry() = 0;
+  virtual platform::Registry& Registry() = 0;
   // Own file, temporary and Windows folders, file deletion.
   virtual FileSystem& Files() = 0;
   // Decodes metafile pictures, which only the platform can render; empty

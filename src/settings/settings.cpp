@@ -18,7 +18,7 @@ SaverSettings DefaultsFromPayload(const payload::PayloadHeader& h, const payload
   return s;
 }
 
-SaverSettings ReadSettings(Registry& registry, const std::string& title, SaverSettings s) {
+SaverSettings ReadSettings(platform::Registry& registry, const std::string& title, SaverSettings s) {
   auto key = registry.OpenCurrentUser(SettingsKey(title), false);
   if (!key) return s;
   auto number = [&](const char* name, std::int32_t& field) {
@@ -39,9 +39,9 @@ SaverSettings ReadSettings(Registry& registry, const std::string& title, SaverSe
   return s;
 }
 
-void WriteSettings(Registry& registry, const std::string& title, const SaverSettings& s) {
+void WriteSettings(platform::Registry& registry, const std::string& title, const SaverSettings& s) {
   auto key = registry.OpenCurrentUser(SettingsKey(title), true);
-  if (!key) throw RegistryError("cannot open or create the settings key");
+  if (!key) throw platform::RegistryError("cannot open or create the settings key");
   key->WriteInteger("Seconds", s.Seconds);
   key->WriteInteger("Stretch", s.Stretch);
   key->WriteInteger("DisplayOrder", s.DisplayOrder);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "payload/format.h"
-#include "settings/registry.h"
+#include "platform/registry.h"
 
 namespace gs::settings {
 
@@ -30,13 +30,13 @@ SaverSettings DefaultsFromPayload(const payload::PayloadHeader& header,
                                   const payload::PayloadStrings& strings);
 
 // Replaces each default whose value exists under the title's key; a missing
-// key keeps them all. A value of the wrong type throws RegistryError. Nothing
+// key keeps them all. A value of the wrong type throws platform::RegistryError. Nothing
 // is written.
-SaverSettings ReadSettings(Registry& registry, const std::string& title, SaverSettings defaults);
+SaverSettings ReadSettings(platform::Registry& registry, const std::string& title, SaverSettings defaults);
 
 // Writes all nine values, creating the key and its parents when needed. The
 // first failure throws and the remaining values are not written.
-void WriteSettings(Registry& registry, const std::string& title, const SaverSettings& settings);
+void WriteSettings(platform::Registry& registry, const std::string& title, const SaverSettings& settings);
 
 // Puts the settings where the running program keeps them: the header's
 // fields of the same names and the effect list in strings entry 11.

@@ -291,7 +291,7 @@ void TSSWindow::PaintBackground(const std::string& temp_folder) {
     try {
       payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), temp,
                             static_cast<std::int32_t>(layout.background), header_.BackgroundSize);
-      picture = slideshow::LoadPictureFile(temp, p_.Metafiles());
+      picture = slideshow::LoadPictureFile(p_.Files(), temp, p_.Metafiles());
     } catch (...) {
       p_.Files().DeleteIfExists(temp);
       throw;
@@ -361,7 +361,7 @@ void TSSWindow::LoadImage(int index) {
       PlayVideo(work, temp);
       return;
     }
-    const imaging::Picture picture = slideshow::LoadPictureFile(temp, p_.Metafiles());
+    const imaging::Picture picture = slideshow::LoadPictureFile(p_.Files(), temp, p_.Metafiles());
     slideshow::DrawPicture(canvas, picture,
                            slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.Width(),
                                                   picture.Height()));
@@ -480,7 +480,7 @@ void TSSWindow::SetCurrentImageAsWallpaper() {
   try {
     payload::ExtractEntry(files, p_.Command().ExecutablePath(), temp,
                           static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
-    wallpaper::WriteWallpaperFile(files, p_.System(), temp, target, p_.Metafiles());
+    wallpaper::WriteWallpaperFile(files, temp, target, p_.Metafiles());
   } catch (...) {
     files.DeleteIfExists(temp);
     throw;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "settings/registry.h"
+#include "platform/registry.h"
 
 namespace gs::shell {
 namespace {
@@ -129,12 +129,12 @@ bool TScreenSaver::VerifyPassword() {
   long long use_password = 0;
   try {
     use_password = key->ReadInteger("ScreenSaveUsePassword");
-  } catch (const settings::RegistryError&) {
+  } catch (const platform::RegistryError&) {
     // Windows itself stores this flag as a text ("1"); read it as a number.
     try {
       const std::string text = key->ReadString("ScreenSaveUsePassword");
       std::from_chars(text.data(), text.data() + text.size(), use_password);
-    } catch (const settings::RegistryError&) {
+    } catch (const platform::RegistryError&) {
       use_password = 1;  // unreadable: keep the password check rather than skip it
     }
   }

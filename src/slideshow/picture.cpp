@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "imaging/bmp.h"
 
 namespace gs::slideshow {
 
-imaging::Picture LoadPictureFile(const std::string& path, const imaging::MetafileHook& metafiles) {
+imaging::Picture LoadPictureFile(platform::FileSystem& files, const std::string& path,
+                                 const imaging::MetafileHook& metafiles) {
   const std::string ext = std::filesystem::path(path).extension().string();
-  const std::vector<std::uint8_t> bytes = imaging::ReadFileBytes(path);
+  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(files, path);
   return imaging::DecodePicture(ext, bytes, metafiles);
 }
 

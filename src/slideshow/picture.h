@@ -4,12 +4,15 @@
 
 #include "gfx/canvas.h"
 #include "imaging/picture.h"
+#include "platform/files.h"
 
 namespace gs::slideshow {
 
 // The decoder is chosen by the file's extension, without regard to case.
-// Throws when the extension has no decoder or the contents are damaged.
-imaging::Picture LoadPictureFile(const std::string& path, const imaging::MetafileHook& metafiles = {});
+// Throws when the file cannot be read, the extension has no decoder or the
+// contents are damaged.
+imaging::Picture LoadPictureFile(platform::FileSystem& files, const std::string& path,
+                                 const imaging::MetafileHook& metafiles = {});
 
 // Draws `picture` into `dest`, scaled when the sizes differ; transparent
 // parts let what is below show through.

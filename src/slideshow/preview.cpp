@@ -24,7 +24,7 @@ void LoadPreviewImage(platform::FileSystem& files, const std::string& program,
     temp = files.TempFolder() + payload::kPreviewTempName;
     payload::ExtractEntry(files, program, temp, static_cast<std::int32_t>(layout.payload_start),
                           header.PreviewSize);
-    const gfx::Bitmap picture = imaging::ReadBmpFile(temp);
+    const gfx::Bitmap picture = imaging::DecodeBmp(platform::ReadWholeFile(files, temp));
     // The picture is in memory now; the copy has served its purpose.
     files.DeleteIfExists(temp);
     temp.clear();

@@ -13,16 +13,21 @@ std::string WallpaperFile(const std::string& windows_folder) {
   return (std::filesystem::path(windows_folder) / "Screen Saver Wallpaper.bmp").string();
 }
 
-void WriteWallpaperFile(platform::FileSystem& files, platform::Shell& shell, const std::string& picture,
+void WriteWallpaperFile(platform::FileSystem& files, const std::string& picture,
                         const std::string& target, const imaging::MetafileHook& metafiles) {
   std::string ext = std::filesystem::path(picture).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ext == ".bmp") {
-    shell.CopyFile(picture, target);
+    // The copy's result is not looked at: the desktop values are written
+    // either way.
+    try {
+      platform::CopyFile(files, picture, target);
+    } catch (const platform::FileError&) {
+    }
     return;
   }
-  const imaging::Picture decoded = slideshow::LoadPictureFile(picture, metafiles);
+  const imaging::Picture decoded = slideshow::LoadPictureFile(files, picture, metafiles);
   gfx::Bitmap bitmap(decoded.Width(), decoded.Height());
   gfx::Canvas canvas(bitmap);
   slideshow::DrawPicture(canvas, decoded, bitmap.Bounds());
@@ -32,11 +37,11 @@ void WriteWallpaperFile(platform::FileSystem& files, platform::Shell& shell, con
   out->Close();
 }
 
-void WriteWallpaperSettings(settings::Registry& registry, platform::Shell& shell, const std::string& path,
+void WriteWallpaperSettings(platform::Registry& registry, platform::Shell& shell, const std::string& path,
                             bool stretched) {
   {
     auto key = registry.OpenCurrentUser("Control Panel\\Desktop", true);
-    if (!key) throw settings::RegistryError("cannot open Control Panel\\Desktop");
+    if (!key) throw platform::RegistryError("cannot open Control Panel\\Desktop");
     key->WriteString("Wallpaper", path);
     key->WriteString("TileWallpaper", "0");
     key->WriteString("WallpaperStyle", stretched ? "2" : "0");

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "settings/registry.h"
+#include "platform/registry.h"
 
 namespace gs::win32 {
 
-class WinRegistry : public settings::Registry {
+class WinRegistry : public platform::Registry {
  public:
-  std::unique_ptr<settings::RegistryKey> OpenCurrentUser(const std::string& path, bool create) override;
+  std::unique_ptr<platform::RegistryKey> OpenCurrentUser(const std::string& path, bool create) override;
 };
 
 }  // namespace gs::win32

@@ -584,9 +584,6 @@ void WinPlatform::ApplyDesktopWallpaper() {
   SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, nullptr, SPIF_SENDWININICHANGE);
 }
 
-void WinPlatform::CopyFile(const std::string& from, const std::string& to) {
-  ::CopyFileA(from.c_str(), to.c_str(), FALSE);
-}
 
 void WinPlatform::SetTaskbarVisible(bool visible) {
   if (HWND tray = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindow(tray, visible ? SW_SHOWNA : SW_HIDE);

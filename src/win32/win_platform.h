@@ -140,7 +140,7 @@ class WinPlatform final : public platform::Platform,
   platform::SaverSystem& Saver() override { return *this; }
   platform::ConfigPanel& Panel() override;
   platform::AboutBox& About() override;
-  settings::Registry& Registry() override { return registry_; }
+  platform::Registry& Registry() override { return registry_; }
   platform::FileSystem& Files() override { return *files_; }
   imaging::MetafileHook Metafiles() override { return DecodeMetafile; }
 
@@ -181,7 +181,6 @@ class WinPlatform final : public platform::Platform,
   int ScreenHeight() override { return GetSystemMetrics(SM_CYSCREEN); }
   void CaptureDesktop(gfx::Bitmap& into) override;
   void ApplyDesktopWallpaper() override;
-  void CopyFile(const std::string& from, const std::string& to) override;
   void SetTaskbarVisible(bool visible) override;
 
   // --- SaverSystem

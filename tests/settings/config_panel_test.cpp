@@ -3,14 +3,16 @@
 
 #include <filesystem>
 
-#include "platform/fake_platform.h"
+#include "support/fake_platform.h"
 #include "settings/about_window.h"
 #include "settings/config_panel.h"
 #include "settings/effect_list.h"
-#include "settings/memory_registry.h"
+#include "support/memory_registry.h"
 
 namespace gs::settings {
 namespace {
+
+using platform::MemoryRegistry;
 
 TEST(ConfigPanel, ValuesOutsideTheControlsLimitsAndTheRoundTrip) {
   MemoryRegistry registry;

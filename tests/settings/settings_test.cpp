@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "settings/effect_list.h"
-#include "settings/memory_registry.h"
+#include "support/memory_registry.h"
 #include "settings/settings.h"
 
 namespace gs::settings {
 namespace {
+
+using platform::MemoryRegistry;
+using platform::RegistryError;
 
 constexpr char kTitle[] = "Summer Show";
 constexpr char kKey[] = "\\Software\\Glimmerset\\Summer Show";

@@ -1,8 +1,8 @@
 // The host's decisions, without a session.
 #include <gtest/gtest.h>
 
-#include "platform/fake_platform.h"
-#include "settings/memory_registry.h"
+#include "support/fake_platform.h"
+#include "support/memory_registry.h"
 #include "shell/screensaver.h"
 
 namespace gs::shell {
@@ -32,21 +32,21 @@ TEST(HandleArgument, DecimalOrFallback) {
 
 class HostTest : public ::testing::Test {
  protected:
-  settings::MemoryRegistry registry;
+  platform::MemoryRegistry registry;
   platform::FakeFileSystem files{std::filesystem::temp_directory_path(), std::filesystem::temp_directory_path()};
   platform::FakePlatform p{registry, files};
 };
 
 struct VerifyCase {
   const char* mode;
-  std::optional<settings::MemoryRegistry::Value> use_password;
+  std::optional<platform::MemoryRegistry::Value> use_password;
   platform::PasswordCheck answer;
   bool expected;
   bool dialog_shown;
 };
 
 TEST_F(HostTest, VerifyPasswordDecisionTable) {
-  using settings::MemoryRegistry;
+  using platform::MemoryRegistry;
   using enum platform::PasswordCheck;
   const std::vector<VerifyCase> cases = {
       {"/c", MemoryRegistry::Dword{1}, Refused, true, false},
@@ -59,7 +59,7 @@ TEST_F(HostTest, VerifyPasswordDecisionTable) {
       {"/s", MemoryRegistry::String{"0"}, Refused, true, false},
   };
   for (const auto& c : cases) {
-    settings::MemoryRegistry reg;
+    platform::MemoryRegistry reg;
     platform::FakePlatform fp{reg, files};
     fp.command().args = {c.mode};
     if (c.use_password) reg.Set("Control Panel\\Desktop", "ScreenSaveUsePassword", *c.use_password);

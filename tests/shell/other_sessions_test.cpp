@@ -104,8 +104,8 @@ TEST_F(ConfigSession, ShowsTheSettingsAndWritesAllNineOnCloseWithoutOpeningAnAdd
   const std::string key = "\\Software\\Glimmerset\\Test Saver";
   EXPECT_EQ(s.registry.writes, (std::vector<std::string>{"Seconds", "Stretch", "DisplayOrder", "DesktopStart", "Loop",
                                                           "Mute", "ShuffleMelody", "Effect", "EffectSpeed"}));
-  EXPECT_EQ(std::get<settings::MemoryRegistry::Dword>(*s.registry.Get(key, "Seconds")).value, 33u);
-  EXPECT_EQ(std::get<settings::MemoryRegistry::String>(*s.registry.Get(key, "Effect")).bytes, "");
+  EXPECT_EQ(std::get<platform::MemoryRegistry::Dword>(*s.registry.Get(key, "Seconds")).value, 33u);
+  EXPECT_EQ(std::get<platform::MemoryRegistry::String>(*s.registry.Get(key, "Effect")).bytes, "");
   EXPECT_NE(std::find(log.begin(), log.end(), "display-properties on"), log.end());
   EXPECT_TRUE(s.TempFiles().empty());
 }

@@ -15,8 +15,8 @@
 #include "imaging/bmp.h"
 #include "payload/byte_io.h"
 #include "payload/writer.h"
-#include "platform/fake_platform.h"
-#include "settings/memory_registry.h"
+#include "support/fake_platform.h"
+#include "support/memory_registry.h"
 #include "shell/saver.h"
 
 namespace gs::shell::testing {
@@ -149,7 +149,7 @@ class Session {
   std::filesystem::path root_;
 
  public:
-  settings::MemoryRegistry registry;
+  platform::MemoryRegistry registry;
   platform::FakeFileSystem files;
   platform::FakePlatform platform;
   std::unique_ptr<Saver> saver;

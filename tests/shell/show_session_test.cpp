@@ -209,7 +209,7 @@ class ShowInput : public ::testing::Test {
     plan.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
     plan.strings[payload::kExitAddress] = "https://exit.example/";
     s.Write(plan);
-    s.registry.Set("Control Panel\\Desktop", "ScreenSaveUsePassword", settings::MemoryRegistry::Dword{1});
+    s.registry.Set("Control Panel\\Desktop", "ScreenSaveUsePassword", platform::MemoryRegistry::Dword{1});
   }
   Session s;
 };
@@ -324,10 +324,10 @@ TEST(ShowWallpaper, TheKeyMakesThePictureTheWallpaperAndTheShowGoesOn) {
     EXPECT_EQ(wall.At(0, 0), kColours[0]);
     const auto* style = s.registry.Get("Control Panel\\Desktop", "WallpaperStyle");
     ASSERT_NE(style, nullptr);
-    EXPECT_EQ(std::get<settings::MemoryRegistry::String>(*style).bytes, stretch == 1 ? "2" : "0");
+    EXPECT_EQ(std::get<platform::MemoryRegistry::String>(*style).bytes, stretch == 1 ? "2" : "0");
     const auto* path = s.registry.Get("Control Panel\\Desktop", "Wallpaper");
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(std::get<settings::MemoryRegistry::String>(*path).bytes, file.string());
+    EXPECT_EQ(std::get<platform::MemoryRegistry::String>(*path).bytes, file.string());
     EXPECT_EQ(s.platform.shell().wallpaper_applied, 1);
     EndWithKey(s);
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "platform/fake_platform.h"
+#include "support/fake_image.h"
 #include "transitions/transitions.h"
 
 namespace gs::transitions::testing {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "imaging/bmp.h"
-#include "platform/fake_platform.h"
-#include "settings/memory_registry.h"
+#include "support/fake_platform.h"
+#include "support/memory_registry.h"
 #include "wallpaper/wallpaper.h"
 
 namespace gs::wallpaper {
@@ -24,7 +24,7 @@ class WallpaperTest : public ::testing::Test {
     std::filesystem::remove_all(root, ec);
   }
   std::filesystem::path root;
-  settings::MemoryRegistry registry;
+  platform::MemoryRegistry registry;
 };
 
 TEST_F(WallpaperTest, DesktopValuesCentredOrStretched) {
@@ -33,7 +33,7 @@ TEST_F(WallpaperTest, DesktopValuesCentredOrStretched) {
   for (bool stretched : {false, true}) {
     WriteWallpaperSettings(registry, p.System(), "C:\\windows\\Screen Saver Wallpaper.bmp", stretched);
     auto value = [&](const char* name) {
-      return std::get<settings::MemoryRegistry::String>(*registry.Get("Control Panel\\Desktop", name)).bytes;
+      return std::get<platform::MemoryRegistry::String>(*registry.Get("Control Panel\\Desktop", name)).bytes;
     };
     EXPECT_EQ(value("Wallpaper"), "C:\\windows\\Screen Saver Wallpaper.bmp");
     EXPECT_EQ(value("TileWallpaper"), "0");
@@ -47,23 +47,21 @@ TEST_F(WallpaperTest, DesktopValuesCentredOrStretched) {
 
 TEST_F(WallpaperTest, ABitmapIsCopiedByteForByte) {
   platform::FakeFileSystem files(root, root);
-  platform::FakePlatform p(registry, files);
   gfx::Bitmap b(3, 2);
   b.Fill(gfx::Rgb(9, 8, 7));
   const auto source = (root / "SSWIMG.BMP").string();
   imaging::WriteBmpFile(source, b);
   const auto target = WallpaperFile(root.string());
-  WriteWallpaperFile(files, p.System(), source, target);
-  ASSERT_EQ(p.shell().copies.size(), 1u);
+  WriteWallpaperFile(files, source, target);
+  ASSERT_EQ(files.created, std::vector<std::string>{target});
   EXPECT_EQ(imaging::ReadFileBytes(target), imaging::ReadFileBytes(source));
 }
 
 TEST_F(WallpaperTest, APictureWithoutADecoderFailsToTheCaller) {
   platform::FakeFileSystem files(root, root);
-  platform::FakePlatform p(registry, files);
   const auto source = (root / "SSWIMG.xyz").string();
   std::ofstream(source) << "not a picture";
-  EXPECT_ANY_THROW(WriteWallpaperFile(files, p.System(), source, WallpaperFile(root.string())));
+  EXPECT_ANY_THROW(WriteWallpaperFile(files, source, WallpaperFile(root.string())));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 
 #include "cli.h"
 #include "gfx/bitmap.h"
-#include "platform/fake_platform.h"
+#include "platform/offscreen.h"
 #include "transitions/demo_pictures.h"
 #include "transitions/transitions.h"
 #include "verbs.h"
@@ -263,8 +263,8 @@ class GifWriter {
 struct Stage {
   gfx::Bitmap old_picture;
   gfx::Bitmap new_picture;
-  platform::FakeImageControl image;
-  platform::FakeMessagePump pump;
+  platform::OffscreenImage image;
+  platform::OffscreenPump pump;
   transitions::Transitions engine;
 
   explicit Stage(const Size& size)
@@ -278,11 +278,11 @@ struct Stage {
   // Plays the effect, calling `frame` with each frame's number (from 1).
   int Play(int id, int steps, const std::function<void(int)>& frame) {
     image.Picture() = old_picture;
-    pump.process_count = 0;
-    pump.on_process = frame;
+    pump.Reset();
+    pump.on_frame = frame;
     engine.RunTransition(image, new_picture, id, 0, steps);
-    pump.on_process = nullptr;
-    return pump.process_count;
+    pump.on_frame = nullptr;
+    return pump.Frames();
   }
 };
 

@@ -14,7 +14,7 @@
 #include "cli.h"
 #include "gfx/bitmap.h"
 #include "imaging/bmp.h"
-#include "platform/fake_platform.h"
+#include "platform/offscreen.h"
 #include "transitions/demo_pictures.h"
 #include "transitions/transitions.h"
 #include "verbs.h"
@@ -109,11 +109,9 @@ int RunRender(const VerbArgs& args) {
   if (ec || !std::filesystem::is_directory(dir))
     throw Failure("-o: cannot use '" + out + "' as a folder" + (ec ? ": " + ec.message() : ""));
 
-  platform::FakeImageControl image(size.width, size.height);
+  platform::OffscreenImage image(size.width, size.height);
   image.Picture() = std::move(old_picture);
-  platform::FakeMessagePump pump;
-  pump.seed = static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count());
+  platform::OffscreenPump pump;
   transitions::Transitions engine(pump);
   if (seed_text) engine.FixSeed(static_cast<std::uint64_t>(seed));
 
@@ -121,7 +119,7 @@ int RunRender(const VerbArgs& args) {
   // reported once the transition has returned.
   std::optional<std::string> write_error;
   std::size_t next_wanted = 0;
-  pump.on_process = [&](int n) {
+  pump.on_frame = [&](int n) {
     if (write_error) return;
     if (frames_text) {
       while (next_wanted < wanted.size() && wanted[next_wanted] < n) ++next_wanted;
@@ -141,7 +139,7 @@ int RunRender(const VerbArgs& args) {
   } catch (const std::exception& e) {
     throw Failure(e.what());
   }
-  std::printf("frames: %d\neffect: %d\n", pump.process_count, engine.LastEffect());
+  std::printf("frames: %d\neffect: %d\n", pump.Frames(), engine.LastEffect());
   return 0;
 }
 

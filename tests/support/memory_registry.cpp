@@ -1,9 +1,9 @@
-#include "settings/memory_registry.h"
+#include "support/memory_registry.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace gs::settings {
+namespace gs::platform {
 namespace {
 
 std::string Fold(const std::string& s) {
@@ -106,4 +106,4 @@ const MemoryRegistry::Value* MemoryRegistry::Get(const std::string& path, const 
   return nullptr;
 }
 
-}  // namespace gs::settings
+}  // namespace gs::platform

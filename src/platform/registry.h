@@ -1,13 +1,14 @@
 #pragma once
-// The registry of the current user, as the settings store uses it. The
-// Windows front-end implements it over the real registry; MemoryRegistry
-// (memory_registry.h) stands in for it in tests and off Windows.
+// The registry of the current user, as the settings store and the wallpaper
+// key use it. The Windows front-end implements it over the real registry;
+// other front-ends keep the same values, with their types, in a settings
+// file of their own.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-namespace gs::settings {
+namespace gs::platform {
 
 // A key that cannot be opened or created, a value that cannot be written,
 // or a value that exists with another type than the one asked for.
@@ -38,4 +39,4 @@ class Registry {
   virtual std::unique_ptr<RegistryKey> OpenCurrentUser(const std::string& path, bool create) = 0;
 };
 
-}  // namespace gs::settings
+}  // namespace gs::platform

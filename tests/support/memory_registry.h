@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "settings/registry.h"
+#include "platform/registry.h"
 
-namespace gs::settings {
+namespace gs::platform {
 
 class MemoryRegistry : public Registry {
  public:
@@ -47,4 +47,4 @@ class MemoryRegistry : public Registry {
   std::map<std::string, Key> keys_;  // by normalized path
 };
 
-}  // namespace gs::settings
+}  // namespace gs::platform

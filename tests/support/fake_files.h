@@ -1,0 +1,36 @@
+#pragma once
+// A file system over real folders chosen by the test (std::filesystem only),
+// which records every deletion and every file created.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace gs::platform {
+
+class FakeFileSystem : public FileSystem {
+ public:
+  // `temp` and `windows` are existing folders; TempFolder() gives `temp`
+  // with a trailing separator.
+  FakeFileSystem(std::filesystem::path temp, std::filesystem::path windows)
+      : temp_(std::move(temp)), windows_(std::move(windows)) {}
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
+  void DeleteIfExists(const std::string& path) override;
+  std::string TempFolder() override { return (temp_ / "").string(); }
+  std::string WindowsFolder() override { return windows_.string(); }
+
+  // Names (file name only) whose creation fails, to test error paths.
+  std::set<std::string> fail_create;
+  std::vector<std::string> created;
+  std::vector<std::string> deleted;
+
+ private:
+  std::filesystem::path temp_;
+  std::filesystem::path windows_;
+};
+
+}  // namespace gs::platform

@@ -1,0 +1,44 @@
+#include "support/fake_media.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace gs::platform {
+
+void FakeMedia::Close() {
+  const bool had = open;
+  if (open) loop_.log.push_back("media.close " + file_name);
+  open = false;
+  if (playing) {
+    playing = false;
+    if (play_notify) loop_.Post(MediaResult::Aborted);
+  }
+  if (had && notify) loop_.Post(MediaResult::Successful);
+  notify = false;
+}
+
+void FakeMedia::Open() {
+  loop_.log.push_back("media.open " + file_name);
+  const auto name = std::filesystem::path(file_name).filename().string();
+  if (fail_open.count(name) || !std::filesystem::exists(file_name)) throw MediaError("cannot open " + file_name);
+  open = true;
+  natural = {0, 0, 0, 0};
+  std::ifstream in(file_name, std::ios::binary);
+  std::string tag;
+  int w = 0, h = 0;
+  if (in >> tag >> w >> h && tag == "VIDEO") natural = {0, 0, w, h};
+  display_rect = natural;
+  notify = false;
+}
+
+void FakeMedia::Play() {
+  if (!open) throw MediaError("nothing open");
+  loop_.log.push_back("media.play " + file_name);
+  played.push_back(file_name);
+  if (playing && play_notify) loop_.Post(MediaResult::Superseded);
+  playing = true;
+  play_notify = true;
+  notify = false;
+}
+
+}  // namespace gs::platform
