@@ -1,6 +1,6 @@
 #include "payload/extract.h"
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "payload/format.h"
@@ -25,19 +25,44 @@ void ExtractEntry(platform::FileSystem& files, const std::string& source, const 
   if (size < 0) throw platform::FileError("negative size " + std::to_string(size) + " for '" + dest + "'");
   auto in = files.OpenRead(source);
   auto out = files.CreateReplacing(dest);
-  std::int64_t left = size == 0 ? in->Size() : size;
+  const std::int64_t count = size == 0 ? in->Size() : size;
   in->Seek(offset);
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kExtractBlock));
-  while (left > 0) {
-    const std::int64_t n = std::min(left, kExtractBlock);
-    left -= n;
-    std::span<std::uint8_t> block(buffer.data(), static_cast<std::size_t>(n));
-    in->Read(block);
-    out->Write(block);
-  }
+  platform::CopyBytes(*in, *out, count, kExtractBlock);
   // On an exception above, both files are closed by their destructors.
   in->Close();
   out->Close();
+}
+
+TempCopy::TempCopy(TempCopy&& other) noexcept
+    : files_(other.files_), path_(std::exchange(other.path_, std::string())) {}
+
+TempCopy& TempCopy::operator=(TempCopy&& other) noexcept {
+  if (this != &other) {
+    Delete();
+    files_ = other.files_;
+    path_ = std::exchange(other.path_, std::string());
+  }
+  return *this;
+}
+
+TempCopy TempCopy::Extract(platform::FileSystem& files, const std::string& source, std::string dest,
+                           std::int32_t offset, std::int32_t size) {
+  // Owned before the first byte is written, so a copy that fails half-way
+  // goes too.
+  TempCopy copy(files, std::move(dest));
+  ExtractEntry(files, source, copy.path_, offset, size);
+  return copy;
+}
+
+void TempCopy::Delete() noexcept {
+  if (path_.empty() || files_ == nullptr) return;
+  const std::string path = std::exchange(path_, std::string());
+  try {
+    files_->DeleteIfExists(path);
+  } catch (...) {
+    // Deleting a temporary copy is best effort: a file still held by a
+    // scanner or a device must not change what the show does next.
+  }
 }
 
 std::string ImageTempName(const std::string& ext) { return TempName("SSIMG", ext); }

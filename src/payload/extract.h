@@ -3,6 +3,7 @@
 // extension makes the platform pick the right decoder or player.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -19,6 +20,33 @@ inline constexpr std::int64_t kExtractBlock = 524288;
 // platform::FileError.
 void ExtractEntry(platform::FileSystem& files, const std::string& source, const std::string& dest,
                   std::int32_t offset, std::int32_t size);
+
+// The one owner of a temporary copy of a stored item: the copy is deleted
+// when the owner goes, on every path, unless it was released to a user that
+// outlives the owner (a media device still playing it), which deletes it
+// itself.
+class TempCopy {
+ public:
+  TempCopy() = default;
+  TempCopy(platform::FileSystem& files, std::string path) : files_(&files), path_(std::move(path)) {}
+  TempCopy(TempCopy&& other) noexcept;
+  TempCopy& operator=(TempCopy&& other) noexcept;
+  ~TempCopy() { Delete(); }
+
+  // Copies the item (as ExtractEntry) into `dest`, owned from the start.
+  static TempCopy Extract(platform::FileSystem& files, const std::string& source, std::string dest,
+                          std::int32_t offset, std::int32_t size);
+
+  const std::string& Path() const { return path_; }
+  // Gives up ownership; the caller now deletes the file.
+  std::string Release() { return std::exchange(path_, std::string()); }
+  // Deletes the copy now; a failure to delete is not reported.
+  void Delete() noexcept;
+
+ private:
+  platform::FileSystem* files_ = nullptr;
+  std::string path_;
+};
 
 // The fixed temporary names, all in TempFolder. The extension comes from the
 // payload, so only a dot followed by letters and digits (or nothing) is

@@ -14,18 +14,20 @@ std::vector<std::uint8_t> ReadWholeFile(FileSystem& files, const std::string& pa
   return bytes;
 }
 
-void CopyFile(FileSystem& files, const std::string& from, const std::string& to) {
-  // One block at a time: a video may be larger than the memory we want.
-  constexpr std::int64_t kBlock = 1 << 19;
-  auto in = files.OpenRead(from);
-  auto out = files.CreateReplacing(to);
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kBlock));
-  for (std::int64_t left = in->Size(); left > 0;) {
-    const auto n = static_cast<std::size_t>(std::min(left, kBlock));
-    in->Read(std::span(buffer).first(n));
-    out->Write(std::span(buffer).first(n));
+void CopyBytes(InputFile& in, OutputFile& out, std::int64_t count, std::int64_t block) {
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 1, block)));
+  for (std::int64_t left = count; left > 0;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+    in.Read(std::span(buffer).first(n));
+    out.Write(std::span(buffer).first(n));
     left -= static_cast<std::int64_t>(n);
   }
+}
+
+void CopyFile(FileSystem& files, const std::string& from, const std::string& to) {
+  auto in = files.OpenRead(from);
+  auto out = files.CreateReplacing(to);
+  CopyBytes(*in, *out, in->Size());
   out->Close();
   in->Close();
 }

@@ -64,6 +64,10 @@ class FileSystem {
 std::vector<std::uint8_t> ReadWholeFile(FileSystem& files, const std::string& path,
                                         std::int64_t max_bytes = std::int64_t{1} << 30);
 
+// Copies `count` bytes from where `in` stands to `out` through one buffer
+// of `block` bytes, so large files are never held whole in memory.
+void CopyBytes(InputFile& in, OutputFile& out, std::int64_t count, std::int64_t block = std::int64_t{1} << 19);
+
 // Copies `from` to `to`, replacing `to`; FileError on any failure, which may
 // leave `to` incomplete.
 void CopyFile(FileSystem& files, const std::string& from, const std::string& to);

@@ -55,7 +55,7 @@ bool EndsShow(std::uint32_t code) {
 }  // namespace
 
 TSSWindow::TSSWindow(platform::Platform& platform)
-    : p_(platform), transitions_(platform.Pump()), demo_(platform.Panel(), transitions_) {
+    : p_(platform), transitions_(platform.Pump(), rng_), demo_(platform.Panel(), transitions_) {
   p_.SetEvents(this);
   p_.Panel().SetEffectNames(settings::EffectListNames());
   host_ = std::make_unique<TScreenSaver>(p_);
@@ -94,7 +94,7 @@ void TSSWindow::FormCreate() {
     LoadPreviewImage();
     return;
   }
-  transitions_.Rng().Seed(p_.Pump().ClockSeed());
+  rng_.Seed(p_.Pump().ClockSeed());
   BackgroundBitmap = gfx::Bitmap();
   if (!ReadData(false)) return;
   if (!header_.Mute) {
@@ -286,17 +286,13 @@ void TSSWindow::PaintBackground(const std::string& temp_folder) {
   gfx::Canvas canvas(BackgroundBitmap);
   if (header_.BackgroundSize != 0) {
     const payload::Layout layout = payload::MakeLayout(header_);
-    const std::string temp = temp_folder + payload::BackgroundTempName(header_.BackgroundExt);
     imaging::Picture picture;
-    try {
-      payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), temp,
-                            static_cast<std::int32_t>(layout.background), header_.BackgroundSize);
-      picture = slideshow::LoadPictureFile(p_.Files(), temp, p_.Metafiles());
-    } catch (...) {
-      p_.Files().DeleteIfExists(temp);
-      throw;
+    {
+      const auto copy = payload::TempCopy::Extract(
+          p_.Files(), p_.Command().ExecutablePath(), temp_folder + payload::BackgroundTempName(header_.BackgroundExt),
+          static_cast<std::int32_t>(layout.background), header_.BackgroundSize);
+      picture = slideshow::LoadPictureFile(p_.Files(), copy.Path(), p_.Metafiles());
     }
-    p_.Files().DeleteIfExists(temp);
     const int w = picture.Width();
     const int h = picture.Height();
     if (w <= 0 || h <= 0) return;
@@ -311,7 +307,7 @@ void TSSWindow::PaintBackground(const std::string& temp_folder) {
 // ---------------------------------------------------------------- slides
 
 void TSSWindow::ChooseNextCounter() {
-  slideshow::ChooseNext(ImageCount(), header_.DisplayOrder, CurrentImage, ImageDeck, transitions_.Rng());
+  slideshow::ChooseNext(ImageCount(), header_.DisplayOrder, CurrentImage, ImageDeck, rng_);
 }
 
 void TSSWindow::RestartSlideTimer(long long milliseconds) {
@@ -331,7 +327,7 @@ void TSSWindow::TimerTimer() {
 
 int TSSWindow::RandomEffect(const std::string& effect_list) {
   if (effect_list.empty()) return 0;
-  const int i = transitions_.Rng().Next(static_cast<int>(effect_list.size()));
+  const int i = rng_.Next(static_cast<int>(effect_list.size()));
   return static_cast<unsigned char>(effect_list[static_cast<std::size_t>(i)]);
 }
 
@@ -342,7 +338,6 @@ void TSSWindow::DrawOnImage(const gfx::Bitmap& work) {
 }
 
 void TSSWindow::LoadImage(int index) {
-  std::string temp;
   try {
     gfx::Bitmap work(p_.Window().ClientWidth(), p_.Window().ClientHeight());
     gfx::Canvas canvas(work);
@@ -354,14 +349,17 @@ void TSSWindow::LoadImage(int index) {
     }
     const payload::MediaEntry& entry = images_.at(static_cast<std::size_t>(index));
     const payload::Layout layout = payload::MakeLayout(header_);
-    temp = p_.Files().TempFolder() + payload::ImageTempName(entry.Ext);
-    payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), temp,
-                          static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
+    // Deleted once the picture is on screen, or when anything fails.
+    payload::TempCopy copy = payload::TempCopy::Extract(
+        p_.Files(), p_.Command().ExecutablePath(), p_.Files().TempFolder() + payload::ImageTempName(entry.Ext),
+        static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
     if (payload::IsVideoExt(entry.Ext)) {
-      PlayVideo(work, temp);
+      PlayVideo(work, copy.Path());
+      // The media device plays the file now; the video's end deletes it.
+      copy.Release();
       return;
     }
-    const imaging::Picture picture = slideshow::LoadPictureFile(p_.Files(), temp, p_.Metafiles());
+    const imaging::Picture picture = slideshow::LoadPictureFile(p_.Files(), copy.Path(), p_.Metafiles());
     slideshow::DrawPicture(canvas, picture,
                            slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.Width(),
                                                   picture.Height()));
@@ -374,16 +372,10 @@ void TSSWindow::LoadImage(int index) {
                                  slideshow::TransitionStepsFor(header_.EffectSpeed, p_.Window().Width()));
       if (transitions_.StopRequested) FinishSceenSaver(true);
     }
-    p_.Files().DeleteIfExists(temp);
+    copy.Delete();
     plain_draw_ = false;
   } catch (const std::exception&) {
-    // The picture is skipped; its copy is not left behind.
-    if (!temp.empty()) {
-      try {
-        p_.Files().DeleteIfExists(temp);
-      } catch (const std::exception&) {
-      }
-    }
+    // The picture is skipped; its copy went with its owner.
   }
 }
 
@@ -427,14 +419,16 @@ void TSSWindow::LoadMelody(int index) {
   try {
     const payload::MediaEntry& entry = melodies_[static_cast<std::size_t>(index)];
     const payload::Layout layout = payload::MakeLayout(header_);
-    const std::string file = MelodyFile(index);
-    payload::ExtractEntry(p_.Files(), p_.Command().ExecutablePath(), file,
-                          static_cast<std::int32_t>(payload::MelodyPosition(layout, entry)), entry.Size);
+    payload::TempCopy copy =
+        payload::TempCopy::Extract(p_.Files(), p_.Command().ExecutablePath(), MelodyFile(index),
+                                   static_cast<std::int32_t>(payload::MelodyPosition(layout, entry)), entry.Size);
     platform::MediaPlayer& media = p_.Media();
     if (media.IsOpen()) media.Close();
-    media.SetFileName(file);
+    media.SetFileName(copy.Path());
     media.Open();
     media.Play();
+    // The device plays the file now; the melody's end deletes it.
+    copy.Release();
   } catch (const std::exception&) {
     // The show goes on without music.
   }
@@ -460,7 +454,7 @@ void TSSWindow::MPlayNotify(platform::MediaResult result) {
     if (Melodies.Valid(MelodyCount())) p_.Files().DeleteIfExists(MelodyFile(Melodies.CurrentMelody));
     // Muted music stays silent also after a video.
     if (header_.Mute) return;
-    Melodies.Advance(MelodyCount(), header_.ShuffleMelody != 0, header_.Loop != 0, transitions_.Rng());
+    Melodies.Advance(MelodyCount(), header_.ShuffleMelody != 0, header_.Loop != 0, rng_);
     if (Melodies.Valid(MelodyCount())) LoadMelody(Melodies.CurrentMelody);
   } catch (const std::exception&) {
   }
@@ -475,17 +469,13 @@ void TSSWindow::SetCurrentImageAsWallpaper() {
   const payload::MediaEntry& entry = images_.at(static_cast<std::size_t>(shown_image_));
   const payload::Layout layout = payload::MakeLayout(header_);
   platform::FileSystem& files = p_.Files();
-  const std::string temp = files.TempFolder() + payload::WallpaperTempName(entry.Ext);
   const std::string target = wallpaper::WallpaperFile(files.WindowsFolder());
-  try {
-    payload::ExtractEntry(files, p_.Command().ExecutablePath(), temp,
-                          static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
-    wallpaper::WriteWallpaperFile(files, temp, target, p_.Metafiles());
-  } catch (...) {
-    files.DeleteIfExists(temp);
-    throw;
+  {
+    const auto copy = payload::TempCopy::Extract(
+        files, p_.Command().ExecutablePath(), files.TempFolder() + payload::WallpaperTempName(entry.Ext),
+        static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
+    wallpaper::WriteWallpaperFile(files, copy.Path(), target, p_.Metafiles());
   }
-  files.DeleteIfExists(temp);
   wallpaper::WriteWallpaperSettings(p_.Registry(), p_.System(), target, header_.Stretch == slideshow::kStretch);
 }
 

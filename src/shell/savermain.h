@@ -88,6 +88,9 @@ class TSSWindow : public platform::PlatformEvents {
   const payload::PayloadStrings& Strings() const { return strings_; }
   const std::vector<payload::MediaEntry>& ImageTable() const { return images_; }
   transitions::Transitions& Trans() { return transitions_; }
+  // The show's generator: picture order, melody shuffle, effect choice, and
+  // lent to the transitions for their own random choices.
+  platform::Random& Rng() { return rng_; }
 
  private:
   void DrawOnImage(const gfx::Bitmap& work);
@@ -99,6 +102,7 @@ class TSSWindow : public platform::PlatformEvents {
   void RestartSlideTimer(long long milliseconds);
 
   platform::Platform& p_;
+  platform::Random rng_;
   transitions::Transitions transitions_;
   settings::EffectDemo demo_;
   std::unique_ptr<TScreenSaver> host_;

@@ -12,7 +12,6 @@ namespace gs::slideshow {
 
 void LoadPreviewImage(platform::FileSystem& files, const std::string& program,
                       platform::ImageControl& image) {
-  std::string temp;
   try {
     payload::PayloadHeader header;
     {
@@ -21,19 +20,19 @@ void LoadPreviewImage(platform::FileSystem& files, const std::string& program,
     }
     if (header.PreviewSize <= 0) return;
     const payload::Layout layout = payload::MakeLayout(header);
-    temp = files.TempFolder() + payload::kPreviewTempName;
-    payload::ExtractEntry(files, program, temp, static_cast<std::int32_t>(layout.payload_start),
-                          header.PreviewSize);
-    const gfx::Bitmap picture = imaging::DecodeBmp(platform::ReadWholeFile(files, temp));
-    // The picture is in memory now; the copy has served its purpose.
-    files.DeleteIfExists(temp);
-    temp.clear();
+    gfx::Bitmap picture;
+    {
+      // The picture is in memory once the copy goes.
+      const auto copy = payload::TempCopy::Extract(files, program, files.TempFolder() + payload::kPreviewTempName,
+                                                   static_cast<std::int32_t>(layout.payload_start),
+                                                   header.PreviewSize);
+      picture = imaging::DecodeBmp(platform::ReadWholeFile(files, copy.Path()));
+    }
     gfx::Bitmap& screen = image.Picture();
     gfx::Canvas(screen).StretchCopy({0, 0, image.Width(), image.Height()}, picture, picture.Bounds());
     image.Invalidate({0, 0, image.Width(), image.Height()});
   } catch (const std::exception&) {
     // No payload, no preview or a damaged one: the window stays black.
-    if (!temp.empty()) files.DeleteIfExists(temp);
   }
 }
 

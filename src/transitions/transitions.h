@@ -16,10 +16,17 @@ constexpr int kListedEffects = 102;
 
 // Name of a listed effect (1..102); empty for any other id.
 std::string_view EffectName(int effect_id);
+// What to call any effect (0..108) where all are shown, as in a gallery.
+std::string_view EffectCaption(int effect_id);
 
 class Transitions {
  public:
-  explicit Transitions(platform::MessagePump& pump) : pump_(pump) {}
+  // The show lends its own generator, which also orders pictures and
+  // melodies; an engine on its own (the frame renderer, tests) keeps one.
+  Transitions(platform::MessagePump& pump, platform::Random& rng) : pump_(pump), rng_(rng) {}
+  explicit Transitions(platform::MessagePump& pump) : pump_(pump), rng_(own_rng_) {}
+  Transitions(const Transitions&) = delete;
+  Transitions& operator=(const Transitions&) = delete;
 
   // Plays effect `effect_id` from what `image` shows to `new_picture`
   // (composed at the control's size). Never throws.
@@ -46,7 +53,8 @@ class Transitions {
 
  private:
   platform::MessagePump& pump_;
-  platform::Random rng_;
+  platform::Random own_rng_;
+  platform::Random& rng_;
   std::uint64_t fixed_seed_ = 0;
   bool has_fixed_seed_ = false;
   int last_effect_ = 0;
