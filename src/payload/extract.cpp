@@ -1,5 +1,6 @@
 #include "payload/extract.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -33,36 +34,50 @@ void ExtractEntry(platform::FileSystem& files, const std::string& source, const 
   out->Close();
 }
 
+void TempFiles::Delete(const std::string& path) noexcept {
+  try {
+    files_.DeleteIfExists(path);
+    std::erase(leftovers_, path);
+  } catch (...) {
+    if (std::find(leftovers_.begin(), leftovers_.end(), path) == leftovers_.end()) {
+      try {
+        leftovers_.push_back(path);
+      } catch (...) {
+      }
+    }
+  }
+}
+
+void TempFiles::RetryLeftovers() noexcept {
+  const std::vector<std::string> again = std::move(leftovers_);
+  leftovers_.clear();
+  for (const std::string& path : again) Delete(path);
+}
+
 TempCopy::TempCopy(TempCopy&& other) noexcept
-    : files_(other.files_), path_(std::exchange(other.path_, std::string())) {}
+    : temp_(other.temp_), path_(std::exchange(other.path_, std::string())) {}
 
 TempCopy& TempCopy::operator=(TempCopy&& other) noexcept {
   if (this != &other) {
     Delete();
-    files_ = other.files_;
+    temp_ = other.temp_;
     path_ = std::exchange(other.path_, std::string());
   }
   return *this;
 }
 
-TempCopy TempCopy::Extract(platform::FileSystem& files, const std::string& source, std::string dest,
-                           std::int32_t offset, std::int32_t size) {
+TempCopy TempCopy::Extract(TempFiles& temp, const std::string& source, std::string dest, std::int32_t offset,
+                           std::int32_t size) {
   // Owned before the first byte is written, so a copy that fails half-way
   // goes too.
-  TempCopy copy(files, std::move(dest));
-  ExtractEntry(files, source, copy.path_, offset, size);
+  TempCopy copy(temp, std::move(dest));
+  ExtractEntry(temp.Files(), source, copy.path_, offset, size);
   return copy;
 }
 
 void TempCopy::Delete() noexcept {
-  if (path_.empty() || files_ == nullptr) return;
-  const std::string path = std::exchange(path_, std::string());
-  try {
-    files_->DeleteIfExists(path);
-  } catch (...) {
-    // Deleting a temporary copy is best effort: a file still held by a
-    // scanner or a device must not change what the show does next.
-  }
+  if (path_.empty() || temp_ == nullptr) return;
+  temp_->Delete(std::exchange(path_, std::string()));
 }
 
 std::string ImageTempName(const std::string& ext) { return TempName("SSIMG", ext); }

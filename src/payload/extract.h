@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -21,6 +22,27 @@ inline constexpr std::int64_t kExtractBlock = 524288;
 void ExtractEntry(platform::FileSystem& files, const std::string& source, const std::string& dest,
                   std::int32_t offset, std::int32_t size);
 
+// Deletes temporary copies on a best-effort basis. A copy that cannot be
+// deleted now (a virus scanner or a media device still holds it for a
+// moment) never changes what the show does next: it is remembered and tried
+// again later, at the latest when the program ends.
+class TempFiles {
+ public:
+  explicit TempFiles(platform::FileSystem& files) : files_(files) {}
+  TempFiles(const TempFiles&) = delete;
+  TempFiles& operator=(const TempFiles&) = delete;
+
+  platform::FileSystem& Files() { return files_; }
+  void Delete(const std::string& path) noexcept;
+  // Tries every remembered file again; those that still fail stay listed.
+  void RetryLeftovers() noexcept;
+  const std::vector<std::string>& Leftovers() const { return leftovers_; }
+
+ private:
+  platform::FileSystem& files_;
+  std::vector<std::string> leftovers_;
+};
+
 // The one owner of a temporary copy of a stored item: the copy is deleted
 // when the owner goes, on every path, unless it was released to a user that
 // outlives the owner (a media device still playing it), which deletes it
@@ -28,23 +50,23 @@ void ExtractEntry(platform::FileSystem& files, const std::string& source, const 
 class TempCopy {
  public:
   TempCopy() = default;
-  TempCopy(platform::FileSystem& files, std::string path) : files_(&files), path_(std::move(path)) {}
+  TempCopy(TempFiles& temp, std::string path) : temp_(&temp), path_(std::move(path)) {}
   TempCopy(TempCopy&& other) noexcept;
   TempCopy& operator=(TempCopy&& other) noexcept;
   ~TempCopy() { Delete(); }
 
   // Copies the item (as ExtractEntry) into `dest`, owned from the start.
-  static TempCopy Extract(platform::FileSystem& files, const std::string& source, std::string dest,
+  static TempCopy Extract(TempFiles& temp, const std::string& source, std::string dest,
                           std::int32_t offset, std::int32_t size);
 
   const std::string& Path() const { return path_; }
   // Gives up ownership; the caller now deletes the file.
   std::string Release() { return std::exchange(path_, std::string()); }
-  // Deletes the copy now; a failure to delete is not reported.
+  // Deletes the copy now, as TempFiles::Delete does.
   void Delete() noexcept;
 
  private:
-  platform::FileSystem* files_ = nullptr;
+  TempFiles* temp_ = nullptr;
   std::string path_;
 };
 

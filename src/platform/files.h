@@ -49,6 +49,9 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) = 0;
   // Deleting a file that does not exist is not an error.
   virtual void DeleteIfExists(const std::string& path) = 0;
+  // Gives `from` the name `to`, replacing a file there in one step, so that
+  // readers find the old file or the new one and never a part of either.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
   // The folder for temporary files, ending with the path separator so that
   // callers append a file name directly. On Windows the system's per-user
   // temporary folder; on systems whose temporary folder is shared between
@@ -57,6 +60,10 @@ class FileSystem {
   // Where the wallpaper bitmap goes, without a trailing separator: the
   // Windows folder on Windows, a private data folder of this user elsewhere.
   virtual std::string WindowsFolder() = 0;
+  // A folder of this user's own for files the program keeps (created when
+  // missing), without a trailing separator: "Glimmerset" in the local
+  // application data folder on Windows, the private data folder elsewhere.
+  virtual std::string UserDataFolder() = 0;
 };
 
 // The whole file, which must be no larger than `max_bytes`; FileError

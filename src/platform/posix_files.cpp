@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,6 +121,13 @@ class PosixFileSystem : public FileSystem {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
       throw FileError(Reason("cannot delete", path));
   }
+
+  void Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw FileError(Reason("cannot rename", from));
+  }
+
+  // The Windows folder's stand-in is already this user's own.
+  std::string UserDataFolder() override { return WindowsFolder(); }
 
   std::string TempFolder() override {
     std::string base = AbsoluteEnv("TMPDIR");

@@ -1,5 +1,9 @@
 #include "settings/settings.h"
 
+#include <vector>
+
+#include "settings/effect_list.h"
+
 namespace gs::settings {
 
 std::string SettingsKey(const std::string& title) { return "\\Software\\Glimmerset\\" + title; }
@@ -18,14 +22,28 @@ SaverSettings DefaultsFromPayload(const payload::PayloadHeader& h, const payload
   return s;
 }
 
-SaverSettings ReadSettings(platform::Registry& registry, const std::string& title, SaverSettings s) {
-  auto key = registry.OpenCurrentUser(SettingsKey(title), false);
+SaverSettings ReadSettings(platform::Registry& registry, const std::string& title, SaverSettings s,
+                           Unreadable unreadable) {
+  std::unique_ptr<platform::RegistryKey> key;
+  try {
+    key = registry.OpenCurrentUser(SettingsKey(title), false);
+  } catch (const platform::RegistryError&) {
+    if (unreadable == Unreadable::Fail) throw;
+  }
   if (!key) return s;
+  // Each value on its own: one bad value costs only itself its user's choice.
+  auto read = [&](const char* name, auto&& assign) {
+    try {
+      if (key->ValueExists(name)) assign();
+    } catch (const std::runtime_error&) {
+      if (unreadable == Unreadable::Fail) throw;
+    }
+  };
   auto number = [&](const char* name, std::int32_t& field) {
-    if (key->ValueExists(name)) field = key->ReadInteger(name);
+    read(name, [&] { field = key->ReadInteger(name); });
   };
   auto flag = [&](const char* name, bool& field) {
-    if (key->ValueExists(name)) field = key->ReadInteger(name) != 0;
+    read(name, [&] { field = key->ReadInteger(name) != 0; });
   };
   number("Seconds", s.Seconds);
   number("Stretch", s.Stretch);
@@ -34,7 +52,14 @@ SaverSettings ReadSettings(platform::Registry& registry, const std::string& titl
   flag("Loop", s.Loop);
   flag("Mute", s.Mute);
   flag("ShuffleMelody", s.ShuffleMelody);
-  if (key->ValueExists("Effect")) s.Effect = key->ReadString("Effect");
+  read("Effect", [&] {
+    std::string list = key->ReadString("Effect");
+    if (unreadable == Unreadable::UseDefault) {
+      std::vector<bool> checks(kEffectListSize);
+      ChecksFromEffectList(list, checks);
+    }
+    s.Effect = std::move(list);
+  });
   number("EffectSpeed", s.EffectSpeed);
   return s;
 }

@@ -29,10 +29,17 @@ std::string SettingsKey(const std::string& title);
 SaverSettings DefaultsFromPayload(const payload::PayloadHeader& header,
                                   const payload::PayloadStrings& strings);
 
+// What a per-user value that cannot be used does: the show refuses to run
+// on it; the configuration dialog takes the author's value instead, so that
+// the user can repair the settings by closing it.
+enum class Unreadable { Fail, UseDefault };
+
 // Replaces each default whose value exists under the title's key; a missing
-// key keeps them all. A value of the wrong type throws platform::RegistryError. Nothing
-// is written.
-SaverSettings ReadSettings(platform::Registry& registry, const std::string& title, SaverSettings defaults);
+// key keeps them all. A value of the wrong type, or an effect list naming an
+// effect outside the list, throws (platform::RegistryError, EffectListError)
+// or, with UseDefault, keeps the default. Nothing is written.
+SaverSettings ReadSettings(platform::Registry& registry, const std::string& title, SaverSettings defaults,
+                           Unreadable unreadable = Unreadable::Fail);
 
 // Writes all nine values, creating the key and its parents when needed. The
 // first failure throws and the remaining values are not written.

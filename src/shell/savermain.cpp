@@ -55,7 +55,7 @@ bool EndsShow(std::uint32_t code) {
 }  // namespace
 
 TSSWindow::TSSWindow(platform::Platform& platform)
-    : p_(platform), transitions_(platform.Pump(), rng_), demo_(platform.Panel(), transitions_) {
+    : p_(platform), temp_(platform.Files()), transitions_(platform.Pump(), rng_), demo_(platform.Panel(), transitions_) {
   p_.SetEvents(this);
   p_.Panel().SetEffectNames(settings::EffectListNames());
   host_ = std::make_unique<TScreenSaver>(p_);
@@ -143,20 +143,24 @@ void TSSWindow::FormClose() {
   p_.Saver().ShowCursor(true);
   platform::FileSystem& files = p_.Files();
   try {
-    files.DeleteIfExists(files.TempFolder() + payload::kDataTempName);
+    temp_.Delete(files.TempFolder() + payload::kDataTempName);
   } catch (const std::exception&) {
   }
   host_.reset();
   if (!PreviewMode) {
-    try {
-      if (Melodies.Valid(MelodyCount())) files.DeleteIfExists(MelodyFile(Melodies.CurrentMelody));
-      // A video still playing when the window closes leaves its copy too.
-      const std::string playing = p_.Media().FileName();
-      if (SaverActive && !playing.empty()) {
+    // The device lets go of its file first: a file still open cannot be
+    // deleted on Windows.
+    const std::string playing = p_.Media().FileName();
+    if (SaverActive && !playing.empty()) {
+      try {
         p_.Media().SetNotify(false);
         p_.Media().Close();
-        files.DeleteIfExists(playing);
+      } catch (const std::exception&) {
       }
+      temp_.Delete(playing);
+    }
+    try {
+      if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
     } catch (const std::exception&) {
     }
     if (SaverActive && !strings_[payload::kExitAddress].empty()) {
@@ -175,6 +179,7 @@ void TSSWindow::FormClose() {
     BackgroundBitmap = gfx::Bitmap();
     images_.clear();
   }
+  temp_.RetryLeftovers();
 }
 
 // ---------------------------------------------------------------- input
@@ -232,10 +237,10 @@ void TSSWindow::FinishSceenSaver(bool check) {
     platform::MediaPlayer& media = p_.Media();
     media.SetNotify(false);
     media.Close();
-    const std::string file = media.FileName();
-    if (!file.empty()) p_.Files().DeleteIfExists(file);
   } catch (const std::exception&) {
   }
+  const std::string file = p_.Media().FileName();
+  if (!file.empty()) temp_.Delete(file);
   if (transitions_.InTransition) {
     transitions_.StopRequested = true;
   } else {
@@ -253,7 +258,8 @@ bool TSSWindow::ReadData(bool settings_only) {
     strings_ = payload::ReadStrings(file, header_);
     const std::string& title = strings_[payload::kTitle];
     const settings::SaverSettings loaded =
-        settings::ReadSettings(p_.Registry(), title, settings::DefaultsFromPayload(header_, strings_));
+        settings::ReadSettings(p_.Registry(), title, settings::DefaultsFromPayload(header_, strings_),
+                               settings_only ? settings::Unreadable::UseDefault : settings::Unreadable::Fail);
     settings::ApplySettings(loaded, header_, strings_);
 
     platform::ConfigPanel& panel = p_.Panel();
@@ -289,7 +295,7 @@ void TSSWindow::PaintBackground(const std::string& temp_folder) {
     imaging::Picture picture;
     {
       const auto copy = payload::TempCopy::Extract(
-          p_.Files(), p_.Command().ExecutablePath(), temp_folder + payload::BackgroundTempName(header_.BackgroundExt),
+          temp_, p_.Command().ExecutablePath(), temp_folder + payload::BackgroundTempName(header_.BackgroundExt),
           static_cast<std::int32_t>(layout.background), header_.BackgroundSize);
       picture = slideshow::LoadPictureFile(p_.Files(), copy.Path(), p_.Metafiles());
     }
@@ -351,7 +357,7 @@ void TSSWindow::LoadImage(int index) {
     const payload::Layout layout = payload::MakeLayout(header_);
     // Deleted once the picture is on screen, or when anything fails.
     payload::TempCopy copy = payload::TempCopy::Extract(
-        p_.Files(), p_.Command().ExecutablePath(), p_.Files().TempFolder() + payload::ImageTempName(entry.Ext),
+        temp_, p_.Command().ExecutablePath(), p_.Files().TempFolder() + payload::ImageTempName(entry.Ext),
         static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
     if (payload::IsVideoExt(entry.Ext)) {
       PlayVideo(work, copy.Path());
@@ -420,7 +426,7 @@ void TSSWindow::LoadMelody(int index) {
     const payload::MediaEntry& entry = melodies_[static_cast<std::size_t>(index)];
     const payload::Layout layout = payload::MakeLayout(header_);
     payload::TempCopy copy =
-        payload::TempCopy::Extract(p_.Files(), p_.Command().ExecutablePath(), MelodyFile(index),
+        payload::TempCopy::Extract(temp_, p_.Command().ExecutablePath(), MelodyFile(index),
                                    static_cast<std::int32_t>(payload::MelodyPosition(layout, entry)), entry.Size);
     platform::MediaPlayer& media = p_.Media();
     if (media.IsOpen()) media.Close();
@@ -440,18 +446,22 @@ void TSSWindow::MPlayNotify(platform::MediaResult result) {
     platform::MediaPlayer& media = p_.Media();
     media.SetNotify(false);
     if (video_playing_) {
+      // Whatever happens to the device or the file, the slides go on.
       const std::string file = media.FileName();
-      p_.System().SetTaskbarVisible(false);
-      media.Close();
+      video_playing_ = false;
+      try {
+        p_.System().SetTaskbarVisible(false);
+        media.Close();
+      } catch (const std::exception&) {
+      }
       p_.System().SetTaskbarVisible(true);
       p_.Video().Hide();
-      p_.Files().DeleteIfExists(file);
+      temp_.Delete(file);
       RestartSlideTimer(1);
-      video_playing_ = false;
     } else {
       media.Close();
     }
-    if (Melodies.Valid(MelodyCount())) p_.Files().DeleteIfExists(MelodyFile(Melodies.CurrentMelody));
+    if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
     // Muted music stays silent also after a video.
     if (header_.Mute) return;
     Melodies.Advance(MelodyCount(), header_.ShuffleMelody != 0, header_.Loop != 0, rng_);
@@ -472,7 +482,7 @@ void TSSWindow::SetCurrentImageAsWallpaper() {
   const std::string target = wallpaper::WallpaperFile(files.WindowsFolder());
   {
     const auto copy = payload::TempCopy::Extract(
-        files, p_.Command().ExecutablePath(), files.TempFolder() + payload::WallpaperTempName(entry.Ext),
+        temp_, p_.Command().ExecutablePath(), files.TempFolder() + payload::WallpaperTempName(entry.Ext),
         static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
     wallpaper::WriteWallpaperFile(files, copy.Path(), target, p_.Metafiles());
   }
@@ -504,19 +514,51 @@ void TSSWindow::LinkClick() { p_.System().OpenDefault(settings::kAuthoringToolPa
 
 // ---------------------------------------------------------------- events
 
+// Nothing may escape into the platform's message loop. Whatever fails
+// unexpectedly ends the show the way input does: the system state restored,
+// the cursor shown, the temporary files deleted.
+template <class Handler>
+void TSSWindow::Guarded(Handler&& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    try {
+      Close();
+    } catch (...) {
+      p_.App().Terminate();
+    }
+  }
+}
+
+void TSSWindow::OnCloseRequested() {
+  Guarded([&] { Close(); });
+}
+
 void TSSWindow::OnSlideTimer() {
-  if (!closed_) TimerTimer();
+  Guarded([&] {
+    if (!closed_) TimerTimer();
+  });
 }
 
 void TSSWindow::OnDemoTimer() {
-  if (!closed_) tmrPreviewTransTimer();
+  Guarded([&] {
+    if (!closed_) tmrPreviewTransTimer();
+  });
 }
 
-void TSSWindow::OnMediaNotify(platform::MediaResult result) { MPlayNotify(result); }
+void TSSWindow::OnMediaNotify(platform::MediaResult result) {
+  Guarded([&] { MPlayNotify(result); });
+}
 
-void TSSWindow::OnInputMessage(const platform::InputMessage& message) { DeactivateScrSaver(message); }
+void TSSWindow::OnInputMessage(const platform::InputMessage& message) {
+  Guarded([&] { DeactivateScrSaver(message); });
+}
 
 void TSSWindow::OnPanelCommand(platform::PanelCommand command) {
+  Guarded([&] { PanelCommand(command); });
+}
+
+void TSSWindow::PanelCommand(platform::PanelCommand command) {
   if (closed_) return;
   switch (command) {
     case platform::PanelCommand::Close:
@@ -540,6 +582,8 @@ void TSSWindow::OnPanelCommand(platform::PanelCommand command) {
   }
 }
 
-void TSSWindow::OnAboutLinkClick() { LinkClick(); }
+void TSSWindow::OnAboutLinkClick() {
+  Guarded([&] { LinkClick(); });
+}
 
 }  // namespace gs::shell

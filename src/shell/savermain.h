@@ -9,6 +9,7 @@
 
 #include "gfx/bitmap.h"
 #include "music/playlist.h"
+#include "payload/extract.h"
 #include "payload/format.h"
 #include "platform/platform.h"
 #include "settings/config_panel.h"
@@ -64,7 +65,7 @@ class TSSWindow : public platform::PlatformEvents {
   void LinkClick();
 
   // PlatformEvents.
-  void OnCloseRequested() override { Close(); }
+  void OnCloseRequested() override;
   void OnSlideTimer() override;
   void OnDemoTimer() override;
   void OnMediaNotify(platform::MediaResult result) override;
@@ -93,6 +94,9 @@ class TSSWindow : public platform::PlatformEvents {
   platform::Random& Rng() { return rng_; }
 
  private:
+  template <class Handler>
+  void Guarded(Handler&& handler) noexcept;
+  void PanelCommand(platform::PanelCommand command);
   void DrawOnImage(const gfx::Bitmap& work);
   void PlayVideo(const gfx::Bitmap& work, const std::string& file);
   void PaintBackground(const std::string& temp_folder);
@@ -102,6 +106,7 @@ class TSSWindow : public platform::PlatformEvents {
   void RestartSlideTimer(long long milliseconds);
 
   platform::Platform& p_;
+  payload::TempFiles temp_;
   platform::Random rng_;
   transitions::Transitions transitions_;
   settings::EffectDemo demo_;

@@ -124,8 +124,15 @@ bool TScreenSaver::VerifyPassword() {
   const platform::WindowHandle foreground = p_.Saver().ForegroundWindow();
   if (AutoMouseHide) p_.Saver().ShowCursor(true);
   if (Letter() != 'S') return true;
-  auto key = p_.Registry().OpenCurrentUser("Control Panel\\Desktop", false);
-  if (!key || !key->ValueExists("ScreenSaveUsePassword")) return true;
+  // A key that cannot be opened or read asks for no password, as a missing
+  // one does.
+  std::unique_ptr<platform::RegistryKey> key;
+  try {
+    key = p_.Registry().OpenCurrentUser("Control Panel\\Desktop", false);
+    if (!key || !key->ValueExists("ScreenSaveUsePassword")) return true;
+  } catch (const platform::RegistryError&) {
+    return true;
+  }
   long long use_password = 0;
   try {
     use_password = key->ReadInteger("ScreenSaveUsePassword");

@@ -7,6 +7,9 @@ namespace gs::slideshow {
 void ChooseNext(int count, int order, int& current, std::vector<int>& deck, platform::Random& random) {
   if (count <= 0) return;
   const int last = current;
+  // An order this version does not know (the panel writes -1 back for one)
+  // plays as sequential rather than showing nothing.
+  if (order != kRandom && order != kMixed) order = kSequential;
   switch (order) {
     case kSequential:
       current = (current + 1) % count;

@@ -12,6 +12,7 @@ namespace gs::slideshow {
 
 void LoadPreviewImage(platform::FileSystem& files, const std::string& program,
                       platform::ImageControl& image) {
+  payload::TempFiles temp(files);
   try {
     payload::PayloadHeader header;
     {
@@ -23,7 +24,7 @@ void LoadPreviewImage(platform::FileSystem& files, const std::string& program,
     gfx::Bitmap picture;
     {
       // The picture is in memory once the copy goes.
-      const auto copy = payload::TempCopy::Extract(files, program, files.TempFolder() + payload::kPreviewTempName,
+      const auto copy = payload::TempCopy::Extract(temp, program, files.TempFolder() + payload::kPreviewTempName,
                                                    static_cast<std::int32_t>(layout.payload_start),
                                                    header.PreviewSize);
       picture = imaging::DecodeBmp(platform::ReadWholeFile(files, copy.Path()));
@@ -34,6 +35,7 @@ void LoadPreviewImage(platform::FileSystem& files, const std::string& program,
   } catch (const std::exception&) {
     // No payload, no preview or a damaged one: the window stays black.
   }
+  temp.RetryLeftovers();
 }
 
 }  // namespace gs::slideshow

@@ -1,6 +1,7 @@
 // Files on Windows. The temporary folder the system reports is already
 // private to the user, so it is used as it is.
 #include <windows.h>
+#include <shlobj.h>
 
 #include "platform/files.h"
 
@@ -100,6 +101,21 @@ class WindowsFileSystem : public FileSystem {
     if (DeleteFileA(path.c_str())) return;
     const DWORD e = GetLastError();
     if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) throw FileError(Reason("cannot delete", path));
+  }
+
+  void Rename(const std::string& from, const std::string& to) override {
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      throw FileError(Reason("cannot rename", from));
+  }
+
+  std::string UserDataFolder() override {
+    char buffer[MAX_PATH];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+      throw FileError("this user has no local application data folder");
+    const std::string folder = std::string(buffer) + "\\Glimmerset";
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      throw FileError(Reason("cannot create the folder", folder));
+    return folder;
   }
 
   std::string TempFolder() override {

@@ -23,6 +23,8 @@ class RecordingFiles : public platform::FileSystem {
     return std::make_unique<Out>(real_->CreateReplacing(path), *this);
   }
   void DeleteIfExists(const std::string& path) override { real_->DeleteIfExists(path); }
+  void Rename(const std::string& from, const std::string& to) override { real_->Rename(from, to); }
+  std::string UserDataFolder() override { return real_->UserDataFolder(); }
   std::string TempFolder() override { return real_->TempFolder(); }
   std::string WindowsFolder() override { return real_->WindowsFolder(); }
 

@@ -74,8 +74,11 @@ TEST(SlideOrder, NoPicturesLeaveTheIndexAndOneMixedPictureRepeats) {
     ChooseNext(1, kMixed, current, deck, r);
     EXPECT_EQ(current, 0);
   }
-  ChooseNext(3, 5, current, deck, r);  // an unknown order changes nothing
-  EXPECT_EQ(current, 0);
+  // An unknown order plays as sequential, also -1 as the panel writes it.
+  ChooseNext(3, 5, current, deck, r);
+  EXPECT_EQ(current, 1);
+  ChooseNext(3, -1, current, deck, r);
+  EXPECT_EQ(current, 2);
 }
 
 }  // namespace

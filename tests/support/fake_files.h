@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/fault.h"
 
 namespace gs::platform {
 
@@ -20,13 +21,24 @@ class FakeFileSystem : public FileSystem {
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
   void DeleteIfExists(const std::string& path) override;
+  void Rename(const std::string& from, const std::string& to) override;
   std::string TempFolder() override { return (temp_ / "").string(); }
   std::string WindowsFolder() override { return windows_.string(); }
+  // "appdata" beside the Windows folder, created when first asked for.
+  std::string UserDataFolder() override;
 
   // Names (file name only) whose creation fails, to test error paths.
   std::set<std::string> fail_create;
   std::vector<std::string> created;
-  std::vector<std::string> deleted;
+  std::vector<std::string> deleted;  // every deletion asked, also failed ones
+  std::vector<std::pair<std::string, std::string>> renamed;
+
+  // Failures by file name. A write fails once `write_limit` bytes went to
+  // the file (a full disk); the bytes before it stay written.
+  Fault open_fault, create_fault, write_fault, read_fault, delete_fault, rename_fault;
+  long long write_limit = 0;
+  // Files open now, to check that every one is closed.
+  int open_files = 0;
 
  private:
   std::filesystem::path temp_;

@@ -5,7 +5,11 @@
 
 namespace gs::platform {
 
+std::string FakeMedia::Name() const { return std::filesystem::path(file_name).filename().string(); }
+
 void FakeMedia::Close() {
+  // A device that fails to close is left as it was.
+  if (open && close_fault.Trips(Name())) throw MediaError("cannot close " + file_name);
   const bool had = open;
   if (open) loop_.log.push_back("media.close " + file_name);
   open = false;
@@ -19,8 +23,8 @@ void FakeMedia::Close() {
 
 void FakeMedia::Open() {
   loop_.log.push_back("media.open " + file_name);
-  const auto name = std::filesystem::path(file_name).filename().string();
-  if (fail_open.count(name) || !std::filesystem::exists(file_name)) throw MediaError("cannot open " + file_name);
+  const auto name = Name();
+  if (fail_open.count(name) || open_fault.Trips(name) || !std::filesystem::exists(file_name)) throw MediaError("cannot open " + file_name);
   open = true;
   natural = {0, 0, 0, 0};
   std::ifstream in(file_name, std::ios::binary);
@@ -33,6 +37,7 @@ void FakeMedia::Open() {
 
 void FakeMedia::Play() {
   if (!open) throw MediaError("nothing open");
+  if (play_fault.Trips(Name())) throw MediaError("cannot play " + file_name);
   loop_.log.push_back("media.play " + file_name);
   played.push_back(file_name);
   if (playing && play_notify) loop_.Post(MediaResult::Superseded);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_loop.h"
+#include "support/fault.h"
 
 namespace gs::platform {
 
@@ -30,9 +31,11 @@ struct FakeMedia : MediaPlayer {
   gfx::Rect natural, display_rect;
   MediaResult notify_value = MediaResult::Successful;
   std::set<std::string> fail_open;  // file names (no folder) that do not open
+  Fault open_fault, play_fault, close_fault;  // by file name
   std::vector<std::string> played;  // full paths, in order
 
  private:
+  std::string Name() const;
   FakeLoop& loop_;
 };
 

@@ -21,6 +21,7 @@ class MemoryRegistry::OpenKey : public RegistryKey {
   bool ValueExists(const std::string& name) override { return owner_.Get(path_, name) != nullptr; }
 
   std::int32_t ReadInteger(const std::string& name) override {
+    if (owner_.read_fault.Trips(name)) throw RegistryError("cannot read value '" + name + "'");
     const Value* v = owner_.Get(path_, name);
     if (v == nullptr) throw RegistryError("value '" + name + "' does not exist");
     if (const auto* d = std::get_if<Dword>(v)) return static_cast<std::int32_t>(d->value);
@@ -28,6 +29,7 @@ class MemoryRegistry::OpenKey : public RegistryKey {
   }
 
   std::string ReadString(const std::string& name) override {
+    if (owner_.read_fault.Trips(name)) throw RegistryError("cannot read value '" + name + "'");
     const Value* v = owner_.Get(path_, name);
     if (v == nullptr) throw RegistryError("value '" + name + "' does not exist");
     if (const auto* s = std::get_if<String>(v)) return s->bytes.substr(0, s->bytes.find('\0'));
@@ -44,7 +46,7 @@ class MemoryRegistry::OpenKey : public RegistryKey {
 
  private:
   void Store(const std::string& name, Value v) {
-    if (owner_.fail_writes) throw RegistryError("cannot write value '" + name + "'");
+    if (owner_.fail_writes || owner_.write_fault.Trips(name)) throw RegistryError("cannot write value '" + name + "'");
     owner_.writes.push_back(name);
     owner_.Set(path_, name, std::move(v));
   }
@@ -74,6 +76,7 @@ void MemoryRegistry::CreateWithParents(const std::string& key) {
 }
 
 std::unique_ptr<RegistryKey> MemoryRegistry::OpenCurrentUser(const std::string& path, bool create) {
+  if (open_fault.Trips(path)) throw RegistryError("cannot open the key '" + path + "'");
   const std::string key = Normalize(path);
   if (!keys_.count(key)) {
     if (!create) return nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "support/fault.h"
 
 namespace gs::platform {
 
@@ -34,6 +35,8 @@ class MemoryRegistry : public Registry {
   const Value* Get(const std::string& path, const std::string& name) const;
   // Makes every later write fail, to test how writers react.
   bool fail_writes = false;
+  // Failures by key path (as given to OpenCurrentUser) or value name.
+  Fault open_fault, read_fault, write_fault;
   // Names of the values written through opened keys, in order.
   std::vector<std::string> writes;
 
