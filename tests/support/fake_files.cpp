@@ -83,6 +83,7 @@ std::unique_ptr<OutputFile> FakeFileSystem::CreateReplacing(const std::string& p
 
 void FakeFileSystem::DeleteIfExists(const std::string& path) {
   deleted.push_back(path);
+  if (log != nullptr) log->push_back("delete " + NameOf(path));
   if (delete_fault.Trips(NameOf(path))) throw FileError("cannot delete " + path + ": it is in use");
   std::error_code ec;
   std::filesystem::remove(path, ec);

@@ -32,6 +32,9 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> created;
   std::vector<std::string> deleted;  // every deletion asked, also failed ones
   std::vector<std::pair<std::string, std::string>> renamed;
+  // When set, each deletion asked adds "delete <file name>" here, so a test
+  // can put it in order with other services' calls.
+  std::vector<std::string>* log = nullptr;
 
   // Failures by file name. A write fails once `write_limit` bytes went to
   // the file (a full disk); the bytes before it stay written.
