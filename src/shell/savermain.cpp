@@ -479,12 +479,13 @@ void TSSWindow::SetCurrentImageAsWallpaper() {
   const payload::MediaEntry& entry = images_.at(static_cast<std::size_t>(shown_image_));
   const payload::Layout layout = payload::MakeLayout(header_);
   platform::FileSystem& files = p_.Files();
-  const std::string target = wallpaper::WallpaperFile(files.WindowsFolder());
+  std::string target;
   {
     const auto copy = payload::TempCopy::Extract(
         temp_, p_.Command().ExecutablePath(), files.TempFolder() + payload::WallpaperTempName(entry.Ext),
         static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
-    wallpaper::WriteWallpaperFile(files, copy.Path(), target, p_.Metafiles());
+    // The desktop values change only once a whole file is in place.
+    target = wallpaper::InstallWallpaperFile(files, copy.Path(), p_.Metafiles());
   }
   wallpaper::WriteWallpaperSettings(p_.Registry(), p_.System(), target, header_.Stretch == slideshow::kStretch);
 }

@@ -18,23 +18,44 @@ void WriteWallpaperFile(platform::FileSystem& files, const std::string& picture,
   std::string ext = std::filesystem::path(picture).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == ".bmp") {
-    // The copy's result is not looked at: the desktop values are written
-    // either way.
-    try {
-      platform::CopyFile(files, picture, target);
-    } catch (const platform::FileError&) {
-    }
-    return;
+  std::vector<std::uint8_t> bytes;
+  if (ext != ".bmp") {
+    const imaging::Picture decoded = slideshow::LoadPictureFile(files, picture, metafiles);
+    gfx::Bitmap bitmap(decoded.Width(), decoded.Height());
+    gfx::Canvas canvas(bitmap);
+    slideshow::DrawPicture(canvas, decoded, bitmap.Bounds());
+    bytes = imaging::EncodeBmp24(bitmap);
   }
-  const imaging::Picture decoded = slideshow::LoadPictureFile(files, picture, metafiles);
-  gfx::Bitmap bitmap(decoded.Width(), decoded.Height());
-  gfx::Canvas canvas(bitmap);
-  slideshow::DrawPicture(canvas, decoded, bitmap.Bounds());
-  const std::vector<std::uint8_t> bytes = imaging::EncodeBmp24(bitmap);
-  auto out = files.CreateReplacing(target);
-  out->Write(bytes);
-  out->Close();
+  const std::string partial = target + ".part";
+  try {
+    if (ext == ".bmp") {
+      platform::CopyFile(files, picture, partial);
+    } else {
+      auto out = files.CreateReplacing(partial);
+      out->Write(bytes);
+      out->Close();
+    }
+    files.Rename(partial, target);
+  } catch (...) {
+    try {
+      files.DeleteIfExists(partial);
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+}
+
+std::string InstallWallpaperFile(platform::FileSystem& files, const std::string& picture,
+                                 const imaging::MetafileHook& metafiles) {
+  try {
+    const std::string target = WallpaperFile(files.WindowsFolder());
+    WriteWallpaperFile(files, picture, target, metafiles);
+    return target;
+  } catch (const std::exception&) {
+    const std::string target = WallpaperFile(files.UserDataFolder());
+    WriteWallpaperFile(files, picture, target, metafiles);
+    return target;
+  }
 }
 
 void WriteWallpaperSettings(platform::Registry& registry, platform::Shell& shell, const std::string& path,

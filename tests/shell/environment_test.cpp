@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 
 #include "settings/effect_list.h"
@@ -191,6 +193,50 @@ TEST(Environment, TheDialogRepairsUnreadableValuesWithTheAuthorsWhileTheShowRefu
     EXPECT_EQ(std::get<MemoryRegistry::String>(*s.registry.Get(kSettingsKey, "Effect")).bytes, "\x01\x02");
     EXPECT_EQ(s.registry.writes.size(), 9u);
   }
+}
+
+TEST(Environment, AClosedWindowsFolderSendsTheWallpaperToTheUsersOwnFolder) {
+  Session s;
+  SaverPlan plan;
+  plan.images = {Picture(kColours[1]), Picture(kColours[2])};
+  s.Write(plan);
+  // As an ordinary user meets the Windows folder: the file cannot be made.
+  std::filesystem::create_directories(s.Root() / "windows" / "Screen Saver Wallpaper.bmp");
+  s.Start({"/s"});
+  s.platform.PostKey(platform::msg::kVkF2);
+  s.platform.Pump0();
+  const auto file = s.Root() / "appdata" / "Screen Saver Wallpaper.bmp";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(imaging::ReadBmpFile(file.string()).At(0, 0), kColours[1]);
+  const auto* value = s.registry.Get("Control Panel\\Desktop", "Wallpaper");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(std::get<MemoryRegistry::String>(*value).bytes, file.string());
+  EXPECT_EQ(s.platform.shell().wallpaper_applied, 1);
+  EXPECT_FALSE(s.Window().Closed());
+}
+
+TEST(Environment, AWallpaperThatCannotBeWrittenWholeLeavesTheUsersOwn) {
+  Session s;
+  SaverPlan plan;
+  plan.images = {Picture(kColours[1]), Picture(kColours[2])};
+  s.Write(plan);
+  const auto file = s.Root() / "windows" / "Screen Saver Wallpaper.bmp";
+  std::ofstream(file, std::ios::binary) << "the user's good wallpaper";
+  s.registry.Set("Control Panel\\Desktop", "Wallpaper", MemoryRegistry::String{"C:\\mine.bmp"});
+  s.files.write_fault.Always("Screen Saver Wallpaper.bmp.part");  // the disk is full
+  s.files.write_limit = 100;
+  s.Start({"/s"});
+  s.platform.PostKey(platform::msg::kVkF2);
+  s.platform.Pump0();
+  EXPECT_FALSE(s.Window().Closed());
+  EXPECT_EQ(s.platform.shell().wallpaper_applied, 0);
+  EXPECT_EQ(std::get<MemoryRegistry::String>(*s.registry.Get("Control Panel\\Desktop", "Wallpaper")).bytes,
+            "C:\\mine.bmp");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's good wallpaper");
+  for (const char* folder : {"windows", "appdata"})
+    EXPECT_FALSE(std::filesystem::exists(s.Root() / folder / "Screen Saver Wallpaper.bmp.part")) << folder;
+  EXPECT_FALSE(std::filesystem::exists(s.Root() / "appdata" / "Screen Saver Wallpaper.bmp"));
 }
 
 // Each failure of the environment in each phase of a show: the show never

@@ -53,7 +53,8 @@ TEST_F(WallpaperTest, ABitmapIsCopiedByteForByte) {
   imaging::WriteBmpFile(source, b);
   const auto target = WallpaperFile(root.string());
   WriteWallpaperFile(files, source, target);
-  ASSERT_EQ(files.created, std::vector<std::string>{target});
+  ASSERT_EQ(files.renamed.size(), 1u);
+  EXPECT_EQ(files.renamed[0].second, target);
   EXPECT_EQ(imaging::ReadFileBytes(target), imaging::ReadFileBytes(source));
 }
 
