@@ -37,11 +37,10 @@ constexpr std::array<EllipseVariant, 6> kVariants = {{
 int Ceil(double v) { return static_cast<int>(std::ceil(v)); }
 
 // The platform's rounded-box region takes its corners in either order. A
-// box of no width or height holds nothing here, so the step where "Ellipse
-// In" shrinks to nothing shows the whole picture; the platform itself would
-// still give such a box its one corner pixel.
+// box of no size still holds the one pixel above and left of its corner,
+// as the platform's does, so the step where "Ellipse In" shrinks to nothing
+// keeps that pixel of the old picture until the final draw.
 gfx::Region RoundBox(int x1, int y1, int x2, int y2, int ew, int eh) {
-  if (x1 == x2 || y1 == y2) return {};
   return gfx::Region::RoundRect(gfx::Rect{x1, y1, x2, y2}.Normalized(), ew, eh);
 }
 
