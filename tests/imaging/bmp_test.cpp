@@ -184,5 +184,20 @@ TEST(Bmp, EncodedFileDecodesToTheSamePixels) {
   EXPECT_EQ(DecodeBmp(EncodeBmp24(original)), original);
 }
 
+TEST(Bmp, BitDepthIsReadFromEitherHeaderLayout) {
+  for (const std::uint32_t header : {12u, 40u, 124u})
+    for (const unsigned bpp : {1u, 8u, 24u, 32u}) {
+      const Dib d{.header_size = header, .bpp = bpp};
+      EXPECT_EQ(BmpBitDepth(BmpFile(d)), bpp) << header << "-byte header";
+    }
+}
+
+TEST(Bmp, BitDepthOfAHeaderCutBeforeItIsRefused) {
+  const Bytes file = BmpFile(Dib{});
+  for (const std::size_t cut : {std::size_t{26}, std::size_t{29}})
+    EXPECT_THROW(BmpBitDepth(std::span(file.data(), cut)), DecodeError) << "cut at " << cut;
+  EXPECT_EQ(BmpBitDepth(std::span(file.data(), 30)), 24u);
+}
+
 }  // namespace
 }  // namespace gs::imaging::test

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "demo_pictures.h"
 #include "gfx/bitmap.h"
-#include "imaging/bmp.h"
-#include "transitions/demo_pictures.h"
+#include "support/files.h"
 #include "transitions/frame_recorder.h"
 
 namespace {
@@ -52,7 +52,7 @@ class RenderTest : public ::testing::Test {
   }
 
   gs::gfx::Bitmap Read(const std::string& name) {
-    return gs::imaging::ReadBmpFile((dir_ / "frames" / name).string());
+    return gs::support::ReadBmpFile((dir_ / "frames" / name).string());
   }
 
   fs::path dir_;
@@ -63,8 +63,8 @@ TEST_F(RenderTest, WritesEveryFrameAndTheFinalPicture) {
   const Result r = Render("--effect 23 --size 64x8 --steps 4 -o " + (dir_ / "frames").string());
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("frames: 3\n"), std::string::npos) << r.out;
-  const gs::gfx::Bitmap old_picture = gs::transitions::DemoOldPicture(64, 8);
-  const gs::gfx::Bitmap new_picture = gs::transitions::DemoNewPicture(64, 8);
+  const gs::gfx::Bitmap old_picture = gs::cli::DemoOldPicture(64, 8);
+  const gs::gfx::Bitmap new_picture = gs::cli::DemoNewPicture(64, 8);
   EXPECT_NE(old_picture, new_picture);
   for (int f = 1; f <= 3; ++f) {
     const gs::gfx::Bitmap frame = Read("frame-000" + std::to_string(f) + ".bmp");
@@ -78,8 +78,8 @@ TEST_F(RenderTest, WritesEveryFrameAndTheFinalPicture) {
 TEST_F(RenderTest, PlaysGivenPicturesAndWritesOnlyTheListedFrames) {
   // "Door Close" on an odd width, 11 x 3, S = 4: at the third processing
   // point the halves, moved 4.125 of 5.5 pixels, leave columns 4 and 5 old.
-  gs::imaging::WriteBmpFile((dir_ / "old.bmp").string(), CodedPicture(11, 3, true));
-  gs::imaging::WriteBmpFile((dir_ / "new.bmp").string(), CodedPicture(11, 3, false));
+  gs::support::WriteBmpFile((dir_ / "old.bmp").string(), CodedPicture(11, 3, true));
+  gs::support::WriteBmpFile((dir_ / "new.bmp").string(), CodedPicture(11, 3, false));
   const Result r = Render("--effect 9 --size 11x3 --steps 4 --frames 3 --delay 20 --from " +
                           (dir_ / "old.bmp").string() + " --to " + (dir_ / "new.bmp").string() +
                           " -o " + (dir_ / "frames").string());
@@ -113,7 +113,7 @@ TEST_F(RenderTest, SeedRepeatsTheRandomChoice) {
 }
 
 TEST_F(RenderTest, BadArgumentsWriteNothing) {
-  gs::imaging::WriteBmpFile((dir_ / "small.bmp").string(), gs::gfx::Bitmap(8, 8));
+  gs::support::WriteBmpFile((dir_ / "small.bmp").string(), gs::gfx::Bitmap(8, 8));
   std::ofstream((dir_ / "text.bmp").string()) << "not a picture";
   const std::string out = " -o " + (dir_ / "frames").string();
   const char* cases[] = {
