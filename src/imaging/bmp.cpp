@@ -5,18 +5,11 @@
 #include <limits>
 
 #include "imaging/dib.h"
+#include "imaging/little_endian.h"
 
 namespace gs::imaging {
 
 namespace {
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 constexpr std::size_t kFileHeader = 14;
 
@@ -24,22 +17,22 @@ constexpr std::size_t kFileHeader = 14;
 
 bool IsBmp(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  const std::uint32_t info = dib::U32(bytes, 14);
+  const std::uint32_t info = U32(bytes, 14);
   return info == 12 || info == 40 || info == 52 || info == 56 || info == 108 || info == 124;
 }
 
 unsigned BmpBitDepth(std::span<const std::uint8_t> bytes) {
   if (!IsBmp(bytes)) throw DecodeError("not a Windows bitmap");
   // The old 12-byte header holds 16-bit sizes, the others 32-bit ones.
-  const std::size_t at = kFileHeader + (dib::U32(bytes, kFileHeader) == 12 ? 10 : 14);
+  const std::size_t at = kFileHeader + (U32(bytes, kFileHeader) == 12 ? 10 : 14);
   if (bytes.size() < at + 2) throw DecodeError("the header is cut short");
-  return dib::U16(bytes, at);
+  return U16(bytes, at);
 }
 
 gfx::Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
   if (!IsBmp(bytes)) throw DecodeError("not a Windows bitmap");
   const dib::Info info = dib::ReadInfo(bytes.subspan(kFileHeader), false);
-  const std::uint32_t data = dib::U32(bytes, 10);
+  const std::uint32_t data = U32(bytes, 10);
   if (data < kFileHeader + info.header_size || data > bytes.size())
     throw DecodeError("the pixel data offset is out of range");
   return dib::DecodePixels(info, bytes.subspan(data));
