@@ -143,12 +143,6 @@ std::int64_t MelodyPosition(const Layout& layout, const MediaEntry& entry) {
   return layout.melody_section + entry.Offset;
 }
 
-int GradientStyleMap(std::int32_t gradient_style) {
-  static constexpr int kMap[8] = {1, 0, 2, 3, 4, 5, 10, 12};
-  if (gradient_style < 1 || gradient_style > 8) return kMap[0];
-  return kMap[gradient_style - 1];
-}
-
 bool IsVideoExt(const std::string& ext) {
   std::string upper = ext;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
