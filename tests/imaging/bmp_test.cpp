@@ -128,16 +128,8 @@ TEST(Bmp, RunsPastTheRightEdgeAreCut) {
   EXPECT_TRUE(PixelsAre(DecodeBmp(BmpFile(d)), {{0x020202, 0x020202}}));
 }
 
-struct BadBmp {
-  const char* name;
-  Bytes bytes;
-};
-
-// Test names and failure messages show the case name, not its bytes.
-void PrintTo(const BadBmp& c, std::ostream* os) { *os << '"' << c.name << '"'; }
-
-std::vector<BadBmp> BadFiles() {
-  std::vector<BadBmp> bad;
+std::vector<NamedBytes> BadFiles() {
+  std::vector<NamedBytes> bad;
   const Dib good{.width = 1, .height = 1, .bpp = 24, .bits = {1, 2, 3, 0}};
   auto with = [&](const char* name, auto change) {
     Dib d = good;
@@ -170,7 +162,7 @@ std::vector<BadBmp> BadFiles() {
   return bad;
 }
 
-class BmpDamage : public ::testing::TestWithParam<BadBmp> {};
+class BmpDamage : public ::testing::TestWithParam<NamedBytes> {};
 
 TEST_P(BmpDamage, IsRefused) { EXPECT_THROW(DecodePicture("bmp", GetParam().bytes), DecodeError); }
 
