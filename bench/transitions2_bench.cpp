@@ -17,13 +17,7 @@
 namespace {
 
 using namespace gs;
-
-using bench::kHeight;
-using bench::kWidth;
-using bench::CopyRunsSeconds;
-using bench::Run;
-using bench::ThreadSeconds;
-using bench::TimeEffect;
+using namespace gs::bench;
 
 void PlayRoutine(transitions::EffectContext& ctx, int id) {
   using namespace transitions;
