@@ -1,7 +1,7 @@
 #pragma once
-// What the effect benchmarks share: an image control off screen at full-HD
-// size, a message pump that records the pixels each step changes, the test
-// pictures, and the bare cost of copying exactly those pixels.
+// What the effect benchmarks share: an effect played off screen at full-HD
+// size, once recording the pixels each step changes and then timed, the
+// test pictures, and the bare cost of copying exactly those pixels.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -11,49 +11,35 @@
 #include <benchmark/benchmark.h>
 
 #include "gfx/bitmap.h"
-#include "platform/platform.h"
+#include "platform/offscreen.h"
+#include "transitions/effect.h"
+#include "transitions/transitions.h"
 
 namespace gs::bench {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-class NullImage : public platform::ImageControl {
- public:
-  NullImage() : picture_(kWidth, kHeight) {}
-  gfx::Bitmap& Picture() override { return picture_; }
-  int Width() const override { return kWidth; }
-  int Height() const override { return kHeight; }
-  void Invalidate(const gfx::Rect&) override {}
-
- private:
-  gfx::Bitmap picture_;
-};
-
 // One changed run of a row.
 struct Run {
   int y, x0, x1;
 };
 
-// Does nothing while timed; in the measuring pass it records, at each
-// processing point, the runs of pixels changed since the one before.
-class MeasuringPump : public platform::MessagePump {
+// Records, at each frame of a measuring pass, the runs of pixels changed
+// since the frame before. Timed passes run without it.
+class ChangeRecorder {
  public:
-  void Sleep(int) override {}
-  void ProcessMessages() override {
-    if (image_) Measure();
-  }
-  std::uint64_t ClockSeed() override { return 1; }
-
-  void StartMeasuring(NullImage& image) {
+  void Start(platform::OffscreenImage& image, platform::OffscreenPump& pump) {
     image_ = &image;
     previous_ = image.Picture();
     runs_.clear();
     steps_ = 0;
+    pump.on_frame = [this](int) { Measure(); };
   }
-  // The last step is drawn after the last processing point.
-  void StopMeasuring() {
+  // The last step is drawn after the last frame.
+  void Stop(platform::OffscreenPump& pump) {
     Measure();
+    pump.on_frame = nullptr;
     image_ = nullptr;
   }
   int steps() const { return steps_; }
@@ -84,7 +70,7 @@ class MeasuringPump : public platform::MessagePump {
     previous_ = now;
   }
 
-  NullImage* image_ = nullptr;
+  platform::OffscreenImage* image_ = nullptr;
   gfx::Bitmap previous_;
   std::vector<Run> runs_;
   int steps_ = 0;
@@ -119,6 +105,53 @@ inline double CopyRunsSeconds(const std::vector<Run>& runs, const gfx::Bitmap& f
     std::memcpy(to.Row(r.y) + r.x0, from.Row(r.y) + r.x0, static_cast<std::size_t>(r.x1 - r.x0) * sizeof(gfx::Pixel));
   benchmark::ClobberMemory();
   return ThreadSeconds() - t0;
+}
+
+// An effect played between the two test pictures with the steps of
+// state.range(1): what each step changed, recorded in one pass, and its
+// time per transition over the benchmark's timed passes.
+struct EffectTiming {
+  gfx::Bitmap old_picture;
+  gfx::Bitmap new_picture;
+  ChangeRecorder changes;
+  double seconds = 0;
+};
+
+// `play` runs the effect routine `id` (state.range(0)) alone: the
+// dispatcher's final full draw is one full-frame copy and is left out.
+inline EffectTiming TimeEffect(benchmark::State& state, void (*play)(transitions::EffectContext&, int id)) {
+  const int id = static_cast<int>(state.range(0));
+  EffectTiming timing{Picture(0), Picture(1u << 23), {}, 0};
+  platform::OffscreenImage image(kWidth, kHeight);
+  platform::OffscreenPump pump;
+  pump.FixSeed(1);
+  transitions::Transitions engine(pump);
+  engine.TransitionSteps = static_cast<int>(state.range(1));
+
+  image.Picture() = timing.old_picture;
+  timing.changes.Start(image, pump);
+  {
+    transitions::EffectContext ctx(engine, image, timing.new_picture, 0);
+    play(ctx, id);
+  }
+  timing.changes.Stop(pump);
+
+  double seconds = 0;
+  for (auto _ : state) {
+    image.Picture() = timing.old_picture;
+    engine.Rng().Seed(1);
+    const double t0 = ThreadSeconds();
+    {
+      transitions::EffectContext ctx(engine, image, timing.new_picture, 0);
+      play(ctx, id);
+    }
+    const double t = ThreadSeconds() - t0;
+    seconds += t;
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(image.Picture().Data());
+  }
+  timing.seconds = seconds / static_cast<double>(state.iterations());
+  return timing;
 }
 
 }  // namespace gs::bench

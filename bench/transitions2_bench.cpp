@@ -3,9 +3,6 @@
 // does nothing. Per step: the effect's time, and as counters its ratio to a
 // full-frame memcpy and to a memcpy of just the pixels the step changes,
 // both measured in the same run.
-//
-// Only the effect routine is timed; the dispatcher's final full draw is one
-// full-frame copy and is left out.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdint>
@@ -14,22 +11,13 @@
 #include <vector>
 
 #include "effect_bench.h"
-#include "platform/platform.h"
 #include "transitions/effect.h"
 #include "transitions/transitions.h"
 
 namespace {
 
 using namespace gs;
-
-using bench::kHeight;
-using bench::kWidth;
-using bench::CopyRunsSeconds;
-using bench::MeasuringPump;
-using bench::NullImage;
-using bench::Picture;
-using bench::Run;
-using bench::ThreadSeconds;
+using namespace gs::bench;
 
 void PlayRoutine(transitions::EffectContext& ctx, int id) {
   using namespace transitions;
@@ -77,48 +65,17 @@ double FrameCopySeconds(const gfx::Bitmap& from, const gfx::Bitmap& old_picture,
 
 void BM_Effect(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
-  const int steps = static_cast<int>(state.range(1));
-  NullImage image;
-  const gfx::Bitmap old_picture = Picture(0);
-  const gfx::Bitmap new_picture = Picture(1u << 23);
-  MeasuringPump pump;
-  transitions::Transitions engine(pump);
-  engine.TransitionSteps = steps;
-
-  image.Picture() = old_picture;
-  pump.StartMeasuring(image);
-  {
-    transitions::EffectContext ctx(engine, image, new_picture, 0);
-    PlayRoutine(ctx, id);
-  }
-  pump.StopMeasuring();
-  const int frames = pump.steps();
-
-  double seconds = 0;
-  for (auto _ : state) {
-    image.Picture() = old_picture;
-    engine.Rng().Seed(1);
-    const double t0 = ThreadSeconds();
-    {
-      transitions::EffectContext ctx(engine, image, new_picture, 0);
-      PlayRoutine(ctx, id);
-    }
-    const double t = ThreadSeconds() - t0;
-    seconds += t;
-    state.SetIterationTime(t);
-    benchmark::DoNotOptimize(image.Picture().Data());
-  }
-  const double per_step = seconds / static_cast<double>(state.iterations()) / frames;
-  gfx::Bitmap scratch = old_picture;
-  const double frame_copy = FrameCopySeconds(new_picture, old_picture, scratch);
+  const bench::EffectTiming t = TimeEffect(state, PlayRoutine);
+  const int frames = t.changes.steps();
+  const double per_step = t.seconds / frames;
+  gfx::Bitmap scratch = t.old_picture;
+  const double frame_copy = FrameCopySeconds(t.new_picture, t.old_picture, scratch);
   const double changed_copy =
-      ChangedCopySeconds(pump.runs(), new_picture, old_picture, scratch) / frames;
-  std::int64_t changed = 0;
-  for (const Run& r : pump.runs()) changed += r.x1 - r.x0;
+      ChangedCopySeconds(t.changes.runs(), t.new_picture, t.old_picture, scratch) / frames;
 
   state.counters["steps"] = frames;
   state.counters["us_per_step"] = per_step * 1e6;
-  state.counters["changed_px_per_step"] = static_cast<double>(changed) / frames;
+  state.counters["changed_px_per_step"] = static_cast<double>(t.changes.changed_pixels()) / frames;
   state.counters["x_frame_memcpy"] = per_step / frame_copy;
   state.counters["x_changed_memcpy"] = changed_copy > 0 ? per_step / changed_copy : 0;
   const std::string_view name = transitions::EffectName(id);

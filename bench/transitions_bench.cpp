@@ -2,9 +2,6 @@
 // message pump that does nothing: time per transition and per step, the
 // bytes the effect changes per step, and the ratio of the effect's time to
 // a memcpy of the same number of bytes, measured in the same run.
-//
-// Only the effect routine is timed; the dispatcher's final full draw is a
-// single full-frame copy and is left out.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,22 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include "effect_bench.h"
-#include "platform/platform.h"
 #include "transitions/effect.h"
 #include "transitions/transitions.h"
 
 namespace {
 
 using namespace gs;
-
-using bench::kHeight;
-using bench::kWidth;
-using bench::CopyRunsSeconds;
-using bench::MeasuringPump;
-using bench::NullImage;
-using bench::Picture;
-using bench::Run;
-using bench::ThreadSeconds;
+using namespace gs::bench;
 
 void PlayRoutine(transitions::EffectContext& ctx, int id) {
   if (id <= 22) transitions::SlideEffect(ctx, id);
@@ -69,44 +57,17 @@ double MemcpySeconds(std::int64_t bytes, int steps) {
 
 void BM_Effect(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
-  const int steps = static_cast<int>(state.range(1));
-  NullImage image;
-  const gfx::Bitmap old_picture = Picture(0);
-  const gfx::Bitmap new_picture = Picture(1u << 23);
-  MeasuringPump pump;
-  transitions::Transitions engine(pump);
-  engine.TransitionSteps = steps;
-
-  image.Picture() = old_picture;
-  pump.StartMeasuring(image);
-  {
-    transitions::EffectContext ctx(engine, image, new_picture, 0);
-    PlayRoutine(ctx, id);
-  }
-  pump.StopMeasuring();
-  const std::int64_t changed_bytes = pump.changed_pixels() * 4;
-  const int frame_steps = pump.steps();
-
-  double seconds = 0;
-  for (auto _ : state) {
-    image.Picture() = old_picture;
-    const double t0 = ThreadSeconds();
-    {
-      transitions::EffectContext ctx(engine, image, new_picture, 0);
-      PlayRoutine(ctx, id);
-    }
-    const double t = ThreadSeconds() - t0;
-    seconds += t;
-    state.SetIterationTime(t);
-    benchmark::DoNotOptimize(image.Picture().Data());
-  }
-  const double per_transition = seconds / static_cast<double>(state.iterations());
+  const bench::EffectTiming t = TimeEffect(state, PlayRoutine);
+  const std::int64_t changed_bytes = t.changes.changed_pixels() * 4;
+  const int frame_steps = t.changes.steps();
+  const double per_transition = t.seconds;
   const double copy = MemcpySeconds(changed_bytes, frame_steps);
   const double frame_copy = MemcpySeconds(std::int64_t{kWidth} * kHeight * 4 * frame_steps, frame_steps);
   state.counters["steps"] = frame_steps;
   state.counters["us_per_step"] = per_transition * 1e6 / frame_steps;
   state.counters["bytes_per_step"] = static_cast<double>(changed_bytes) / frame_steps;
-  const double in_place = RunsSeconds(pump.runs(), new_picture, old_picture, image.Picture());
+  gfx::Bitmap scratch;
+  const double in_place = RunsSeconds(t.changes.runs(), t.new_picture, t.old_picture, scratch);
   state.counters["x_memcpy_changed"] = copy > 0 ? per_transition / copy : 0;
   state.counters["x_memcpy_in_place"] = in_place > 0 ? per_transition / in_place : 0;
   state.counters["x_memcpy_frame"] = per_transition / frame_copy;

@@ -30,7 +30,7 @@ cmake --build --preset win64 -j "$jobs" --target glimmerset-player wintest_helpe
 demo="$root/build/demo"
 mkdir -p "$demo"
 echo "demo: making the pictures and the melody" >&2
-python3 "$root/src/win32/tools/make_content.py" demo "$demo/content"
+python3 "$root/scripts/make_content.py" demo "$demo/content"
 scr="$demo/Glimmerset Demo.scr"
 "$root/build/native/bin/glimmerset" pack -o "$scr" --player "$root/build/win64/bin/glimmerset-player.scr" \
   --title "Glimmerset Demo" --about "Pictures drawn and a melody synthesized by the Glimmerset demo script." \

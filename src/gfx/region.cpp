@@ -4,10 +4,27 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 namespace gs::gfx {
+
+namespace {
+
+// Every operation relies on the invariants of its inputs, so a broken region
+// shows up far from where it was made. Sanitizer builds stop where it is.
+#ifdef GS_CHECK_INVARIANTS
+void CheckInvariants(const Region& r, const char* operation) {
+  if (r.Valid()) return;
+  std::fprintf(stderr, "gs::gfx::Region: %s broke the band invariants\n", operation);
+  std::abort();
+}
+#else
+void CheckInvariants(const Region&, const char*) {}
+#endif
+
+}  // namespace
 
 // Appends bands from top to bottom, merging a band into the one above it
 // when they touch and have the same spans, so the result is canonical.
@@ -28,7 +45,10 @@ class RegionBuilder {
     bands.push_back({top, bottom, static_cast<unsigned>(all.size()), static_cast<unsigned>(spans.size())});
     all.insert(all.end(), spans.begin(), spans.end());
   }
-  Region Take() { return std::move(region_); }
+  Region Take(const char* operation) {
+    CheckInvariants(region_, operation);
+    return std::move(region_);
+  }
 
  private:
   Region region_;
@@ -80,7 +100,7 @@ Region Region::FromRect(const Rect& r) {
   RegionBuilder b;
   Span s{n.left, n.right};
   if (n.left != n.right) b.AddBand(n.top, n.bottom, {&s, 1});
-  return b.Take();
+  return b.Take("FromRect");
 }
 
 Region Region::Polygon(std::span<const Point> points, FillMode mode) {
@@ -88,7 +108,7 @@ Region Region::Polygon(std::span<const Point> points, FillMode mode) {
   RegionBuilder builder;
   scanner.Scan(scanner.Top(), scanner.Bottom(),
                [&](int y, std::span<const Span> row) { builder.AddBand(y, y + 1, row); });
-  return builder.Take();
+  return builder.Take("Polygon");
 }
 
 Region Region::RoundRect(const Rect& box, int ellipse_width, int ellipse_height) {
@@ -135,7 +155,7 @@ Region Region::RoundRect(const Rect& box, int ellipse_width, int ellipse_height)
     if (i == eh / 2) row_top = top + eh / 2;  // the middle row spans the straight sides
     if (s.x1 > s.x0) builder.AddBand(row_top, row_bottom, {&s, 1});
   }
-  return builder.Take();
+  return builder.Take("RoundRect");
 }
 
 Region Region::Ellipse(const Rect& box) {
@@ -177,7 +197,7 @@ Region Region::Combine(const Region& a, const Region& b, CombineMode mode) {
     builder.AddBand(y, y_next, out);
     y = y_next;
   }
-  return builder.Take();
+  return builder.Take("Combine");
 }
 
 Rect Region::Bounds() const {
@@ -213,6 +233,7 @@ void Region::Offset(int dx, int dy) {
     s.x0 += dx;
     s.x1 += dx;
   }
+  CheckInvariants(*this, "Offset");
 }
 
 Region::Band Region::BandAt(int i) const {

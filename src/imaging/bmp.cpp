@@ -2,23 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "imaging/dib.h"
+#include "imaging/little_endian.h"
 
 namespace gs::imaging {
 
 namespace {
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 constexpr std::size_t kFileHeader = 14;
 
@@ -26,14 +17,22 @@ constexpr std::size_t kFileHeader = 14;
 
 bool IsBmp(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  const std::uint32_t info = dib::U32(bytes, 14);
+  const std::uint32_t info = U32(bytes, 14);
   return info == 12 || info == 40 || info == 52 || info == 56 || info == 108 || info == 124;
+}
+
+unsigned BmpBitDepth(std::span<const std::uint8_t> bytes) {
+  if (!IsBmp(bytes)) throw DecodeError("not a Windows bitmap");
+  // The old 12-byte header holds 16-bit sizes, the others 32-bit ones.
+  const std::size_t at = kFileHeader + (U32(bytes, kFileHeader) == 12 ? 10 : 14);
+  if (bytes.size() < at + 2) throw DecodeError("the header is cut short");
+  return U16(bytes, at);
 }
 
 gfx::Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
   if (!IsBmp(bytes)) throw DecodeError("not a Windows bitmap");
   const dib::Info info = dib::ReadInfo(bytes.subspan(kFileHeader), false);
-  const std::uint32_t data = dib::U32(bytes, 10);
+  const std::uint32_t data = U32(bytes, 10);
   if (data < kFileHeader + info.header_size || data > bytes.size())
     throw DecodeError("the pixel data offset is out of range");
   return dib::DecodePixels(info, bytes.subspan(data));
@@ -70,31 +69,6 @@ std::vector<std::uint8_t> EncodeBmp24(const gfx::Bitmap& bitmap) {
     for (std::size_t pad = static_cast<std::size_t>(bitmap.Width()) * 3; pad < row_bytes; ++pad) out.push_back(0);
   }
   return out;
-}
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + path);
-  return bytes;
-}
-
-gfx::Bitmap ReadBmpFile(const std::string& path) {
-  try {
-    return DecodeBmp(ReadFileBytes(path));
-  } catch (const DecodeError& e) {
-    throw DecodeError(path + ": " + e.what());
-  }
-}
-
-void WriteBmpFile(const std::string& path, const gfx::Bitmap& bitmap) {
-  const auto bytes = EncodeBmp24(bitmap);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot create " + path);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace gs::imaging

@@ -4,17 +4,10 @@
 #include <string>
 
 #include "imaging/error.h"
+#include "imaging/little_endian.h"
 #include "imaging/limits.h"
 
 namespace gs::imaging::dib {
-
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 namespace {
 
@@ -59,7 +52,7 @@ void DecodeRows(const Info& info, std::span<const std::uint8_t> bits, gfx::Bitma
       switch (info.bpp) {
         case 24: row[x] = gfx::Rgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]); break;
         case 16: {
-          const std::uint32_t v = in[2 * x] | (in[2 * x + 1] << 8);
+          const std::uint32_t v = U16(std::span(in + 2 * x, 2), 0);
           row[x] = gfx::Rgb(red(v), green(v), blue(v));
           break;
         }

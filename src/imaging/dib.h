@@ -39,7 +39,4 @@ std::size_t RowBytes(int width, unsigned bpp);
 // skips stay black.
 gfx::Bitmap DecodePixels(const Info& info, std::span<const std::uint8_t> bits);
 
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at);
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at);
-
 }  // namespace gs::imaging::dib

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imaging/dib.h"
+#include "imaging/little_endian.h"
 
 namespace gs::imaging {
 
@@ -60,9 +61,9 @@ std::vector<std::uint8_t> AlphaChannel(const dib::Info& info, std::span<const st
 
 Picture DecodeIco(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kDirHeader) throw DecodeError("the icon header is cut short");
-  const unsigned type = dib::U16(bytes, 2);
-  const std::size_t count = dib::U16(bytes, 4);
-  if (dib::U16(bytes, 0) != 0 || (type != 1 && type != 2)) throw DecodeError("not an icon file");
+  const unsigned type = U16(bytes, 2);
+  const std::size_t count = U16(bytes, 4);
+  if (U16(bytes, 0) != 0 || (type != 1 && type != 2)) throw DecodeError("not an icon file");
   if (count == 0) throw DecodeError("the icon holds no image");
   if ((bytes.size() - kDirHeader) / kDirEntry < count) throw DecodeError("the icon directory is cut short");
 
@@ -70,7 +71,7 @@ Picture DecodeIco(std::span<const std::uint8_t> bytes) {
   Candidate best;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = kDirHeader + i * kDirEntry;
-    const std::uint64_t size = dib::U32(bytes, entry + 8), offset = dib::U32(bytes, entry + 12);
+    const std::uint64_t size = U32(bytes, entry + 8), offset = U32(bytes, entry + 12);
     if (offset > bytes.size() || size > bytes.size() - offset) throw DecodeError("an icon image lies outside the file");
     const auto data = bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
     if (IsPng(data)) continue;

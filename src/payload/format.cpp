@@ -4,19 +4,15 @@
 #include <cctype>
 #include <cstring>
 
+#include "imaging/little_endian.h"
+
 namespace gs::payload {
 namespace {
 
-void PutI32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using imaging::Set32;
+using imaging::U32;
 
-std::uint32_t GetU32(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-std::int32_t GetI32(const std::uint8_t* at) { return static_cast<std::int32_t>(GetU32(at)); }
+std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
 
 // A 5-byte extension field: the text ends at the first zero or after 5 bytes.
 std::string GetExt(const std::uint8_t* at) {
@@ -39,26 +35,26 @@ void CheckNotNegative(const char* name, std::int32_t v) {
 
 std::array<std::uint8_t, kHeaderSize> EncodeHeader(const PayloadHeader& h) {
   std::array<std::uint8_t, kHeaderSize> b{};
-  PutI32(&b[0], static_cast<std::uint32_t>(h.PayloadSize));
-  PutI32(&b[4], static_cast<std::uint32_t>(h.FileSize));
-  PutI32(&b[8], static_cast<std::uint32_t>(h.ImageCount));
-  PutI32(&b[12], static_cast<std::uint32_t>(h.MelodyCount));
-  PutI32(&b[16], static_cast<std::uint32_t>(h.Seconds));
-  PutI32(&b[20], static_cast<std::uint32_t>(h.DisplayOrder));
-  PutI32(&b[24], static_cast<std::uint32_t>(h.ImageSectionSize));
-  PutI32(&b[28], static_cast<std::uint32_t>(h.BackgroundSize));
-  PutI32(&b[32], static_cast<std::uint32_t>(h.PreviewSize));
-  PutI32(&b[36], static_cast<std::uint32_t>(h.MelodySectionSize));
+  Set32(b, 0, static_cast<std::uint32_t>(h.PayloadSize));
+  Set32(b, 4, static_cast<std::uint32_t>(h.FileSize));
+  Set32(b, 8, static_cast<std::uint32_t>(h.ImageCount));
+  Set32(b, 12, static_cast<std::uint32_t>(h.MelodyCount));
+  Set32(b, 16, static_cast<std::uint32_t>(h.Seconds));
+  Set32(b, 20, static_cast<std::uint32_t>(h.DisplayOrder));
+  Set32(b, 24, static_cast<std::uint32_t>(h.ImageSectionSize));
+  Set32(b, 28, static_cast<std::uint32_t>(h.BackgroundSize));
+  Set32(b, 32, static_cast<std::uint32_t>(h.PreviewSize));
+  Set32(b, 36, static_cast<std::uint32_t>(h.MelodySectionSize));
   std::copy(h.Reserved40.begin(), h.Reserved40.end(), &b[40]);
-  PutI32(&b[44], h.BackColor1);
-  PutI32(&b[48], h.BackColor2);
-  PutI32(&b[52], static_cast<std::uint32_t>(h.GradientStyle));
-  PutI32(&b[56], static_cast<std::uint32_t>(h.Stretch));
+  Set32(b, 44, h.BackColor1);
+  Set32(b, 48, h.BackColor2);
+  Set32(b, 52, static_cast<std::uint32_t>(h.GradientStyle));
+  Set32(b, 56, static_cast<std::uint32_t>(h.Stretch));
   b[60] = h.Loop;
   b[61] = h.Mute;
   b[62] = h.ShuffleMelody;
   b[63] = h.DesktopStart;
-  PutI32(&b[64], static_cast<std::uint32_t>(h.EffectSpeed));
+  Set32(b, 64, static_cast<std::uint32_t>(h.EffectSpeed));
   PutExt(&b[68], h.BackgroundExt);
   std::copy(h.Reserved73.begin(), h.Reserved73.end(), &b[73]);
   return b;
@@ -67,26 +63,26 @@ std::array<std::uint8_t, kHeaderSize> EncodeHeader(const PayloadHeader& h) {
 PayloadHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
   const std::uint8_t* b = bytes.data();
   PayloadHeader h;
-  h.PayloadSize = GetI32(b + 0);
-  h.FileSize = GetI32(b + 4);
-  h.ImageCount = GetI32(b + 8);
-  h.MelodyCount = GetI32(b + 12);
-  h.Seconds = GetI32(b + 16);
-  h.DisplayOrder = GetI32(b + 20);
-  h.ImageSectionSize = GetI32(b + 24);
-  h.BackgroundSize = GetI32(b + 28);
-  h.PreviewSize = GetI32(b + 32);
-  h.MelodySectionSize = GetI32(b + 36);
+  h.PayloadSize = I32(bytes, 0);
+  h.FileSize = I32(bytes, 4);
+  h.ImageCount = I32(bytes, 8);
+  h.MelodyCount = I32(bytes, 12);
+  h.Seconds = I32(bytes, 16);
+  h.DisplayOrder = I32(bytes, 20);
+  h.ImageSectionSize = I32(bytes, 24);
+  h.BackgroundSize = I32(bytes, 28);
+  h.PreviewSize = I32(bytes, 32);
+  h.MelodySectionSize = I32(bytes, 36);
   std::copy_n(b + 40, 4, h.Reserved40.begin());
-  h.BackColor1 = GetU32(b + 44);
-  h.BackColor2 = GetU32(b + 48);
-  h.GradientStyle = GetI32(b + 52);
-  h.Stretch = GetI32(b + 56);
+  h.BackColor1 = U32(bytes, 44);
+  h.BackColor2 = U32(bytes, 48);
+  h.GradientStyle = I32(bytes, 52);
+  h.Stretch = I32(bytes, 56);
   h.Loop = b[60];
   h.Mute = b[61];
   h.ShuffleMelody = b[62];
   h.DesktopStart = b[63];
-  h.EffectSpeed = GetI32(b + 64);
+  h.EffectSpeed = I32(bytes, 64);
   h.BackgroundExt = GetExt(b + 68);
   std::copy_n(b + 73, 31, h.Reserved73.begin());
   return h;
@@ -94,14 +90,14 @@ PayloadHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
 
 std::array<std::uint8_t, kEntrySize> EncodeEntry(const MediaEntry& e) {
   std::array<std::uint8_t, kEntrySize> b{};
-  PutI32(&b[0], static_cast<std::uint32_t>(e.Offset));
-  PutI32(&b[4], static_cast<std::uint32_t>(e.Size));
+  Set32(b, 0, static_cast<std::uint32_t>(e.Offset));
+  Set32(b, 4, static_cast<std::uint32_t>(e.Size));
   PutExt(&b[8], e.Ext);
   return b;
 }
 
 MediaEntry DecodeEntry(std::span<const std::uint8_t, kEntrySize> bytes) {
-  return {GetI32(bytes.data()), GetI32(bytes.data() + 4), GetExt(bytes.data() + 8)};
+  return {I32(bytes, 0), I32(bytes, 4), GetExt(bytes.data() + 8)};
 }
 
 Layout MakeLayout(const PayloadHeader& h) {
@@ -145,12 +141,6 @@ std::int64_t ImagePosition(const Layout& layout, const MediaEntry& entry) {
 
 std::int64_t MelodyPosition(const Layout& layout, const MediaEntry& entry) {
   return layout.melody_section + entry.Offset;
-}
-
-int GradientStyleMap(std::int32_t gradient_style) {
-  static constexpr int kMap[8] = {1, 0, 2, 3, 4, 5, 10, 12};
-  if (gradient_style < 1 || gradient_style > 8) return kMap[0];
-  return kMap[gradient_style - 1];
 }
 
 bool IsVideoExt(const std::string& ext) {

@@ -107,10 +107,6 @@ Layout MakeLayout(const PayloadHeader& header);
 std::int64_t ImagePosition(const Layout& layout, const MediaEntry& entry);
 std::int64_t MelodyPosition(const Layout& layout, const MediaEntry& entry);
 
-// GradientStyle (1..8) to the style number of the gradient routine; a value
-// outside 1..8 falls back to the first entry.
-int GradientStyleMap(std::int32_t gradient_style);
-
 // ".AVI", ".MPEG" and ".MPG" in any letter case mark a picture item as video.
 bool IsVideoExt(const std::string& ext);
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "imaging/little_endian.h"
+
 namespace gs::payload {
 namespace {
 
@@ -57,7 +59,7 @@ PayloadStrings ReadStrings(ByteSource& file, const PayloadHeader& header) {
       throw PayloadError("string " + std::to_string(i) + " runs into the header");
     file.ReadAt(at, length_bytes);
     at += 2;
-    const std::int64_t length = length_bytes[0] | length_bytes[1] << 8;
+    const std::int64_t length = imaging::U16(length_bytes, 0);
     if (layout.header - at < length)
       throw PayloadError("string " + std::to_string(i) + " (" + std::to_string(length) +
                          " bytes) runs into the header");

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "imaging/bmp.h"
+#include "imaging/little_endian.h"
 
 namespace gs::payload {
 namespace {
@@ -66,8 +67,7 @@ std::vector<std::uint8_t> StringRecords(const PayloadStrings& strings) {
     if (s.size() > kMaxStringLength)
       throw PayloadError("text " + std::to_string(i) + " is " + std::to_string(s.size()) +
                          " bytes long; at most 65,535 can be stored");
-    out.push_back(static_cast<std::uint8_t>(s.size() & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(s.size() >> 8));
+    imaging::Put16(out, static_cast<std::uint16_t>(s.size()));
     out.insert(out.end(), s.begin(), s.end());
   }
   return out;

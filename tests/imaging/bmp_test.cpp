@@ -128,16 +128,8 @@ TEST(Bmp, RunsPastTheRightEdgeAreCut) {
   EXPECT_TRUE(PixelsAre(DecodeBmp(BmpFile(d)), {{0x020202, 0x020202}}));
 }
 
-struct BadBmp {
-  const char* name;
-  Bytes bytes;
-};
-
-// Test names and failure messages show the case name, not its bytes.
-void PrintTo(const BadBmp& c, std::ostream* os) { *os << '"' << c.name << '"'; }
-
-std::vector<BadBmp> BadFiles() {
-  std::vector<BadBmp> bad;
+std::vector<NamedBytes> BadFiles() {
+  std::vector<NamedBytes> bad;
   const Dib good{.width = 1, .height = 1, .bpp = 24, .bits = {1, 2, 3, 0}};
   auto with = [&](const char* name, auto change) {
     Dib d = good;
@@ -170,7 +162,7 @@ std::vector<BadBmp> BadFiles() {
   return bad;
 }
 
-class BmpDamage : public ::testing::TestWithParam<BadBmp> {};
+class BmpDamage : public ::testing::TestWithParam<NamedBytes> {};
 
 TEST_P(BmpDamage, IsRefused) { EXPECT_THROW(DecodePicture("bmp", GetParam().bytes), DecodeError); }
 
@@ -182,6 +174,21 @@ TEST(Bmp, EncodedFileDecodesToTheSamePixels) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) original.At(x, y) = gfx::Rgb(10 * x, 20 * y, 7);
   EXPECT_EQ(DecodeBmp(EncodeBmp24(original)), original);
+}
+
+TEST(Bmp, BitDepthIsReadFromEitherHeaderLayout) {
+  for (const std::uint32_t header : {12u, 40u, 124u})
+    for (const unsigned bpp : {1u, 8u, 24u, 32u}) {
+      const Dib d{.header_size = header, .bpp = bpp};
+      EXPECT_EQ(BmpBitDepth(BmpFile(d)), bpp) << header << "-byte header";
+    }
+}
+
+TEST(Bmp, BitDepthOfAHeaderCutBeforeItIsRefused) {
+  const Bytes file = BmpFile(Dib{});
+  for (const std::size_t cut : {std::size_t{26}, std::size_t{29}})
+    EXPECT_THROW(BmpBitDepth(std::span(file.data(), cut)), DecodeError) << "cut at " << cut;
+  EXPECT_EQ(BmpBitDepth(std::span(file.data(), 30)), 24u);
 }
 
 }  // namespace

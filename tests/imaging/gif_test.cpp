@@ -82,16 +82,8 @@ TEST(Gif, RefusesCopiesCutInsideTheFirstFrame) {
   ExpectPrefixesRejected("gif", FramedGif(), FramedGif(false).size() - 1);
 }
 
-struct BadGif {
-  const char* name;
-  Bytes bytes;
-};
-
-// Test names and failure messages show the case name, not its bytes.
-void PrintTo(const BadGif& c, std::ostream* os) { *os << '"' << c.name << '"'; }
-
-std::vector<BadGif> BadFiles() {
-  std::vector<BadGif> bad;
+std::vector<NamedBytes> BadFiles() {
+  std::vector<NamedBytes> bad;
   GifFrame one{.width = 1, .height = 1, .indexes = {0}};
   bad.push_back({"NoColourTable", GifFile(1, 1, {}, {one})});
   GifFrame past{.width = 1, .height = 1, .indexes = {3}};
@@ -106,7 +98,7 @@ std::vector<BadGif> BadFiles() {
   return bad;
 }
 
-class GifDamage : public ::testing::TestWithParam<BadGif> {};
+class GifDamage : public ::testing::TestWithParam<NamedBytes> {};
 
 TEST_P(GifDamage, IsRefused) { EXPECT_THROW(DecodePicture("gif", GetParam().bytes), DecodeError); }
 

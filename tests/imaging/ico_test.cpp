@@ -69,20 +69,12 @@ TEST(Ico, PngImagesArePassedOver) {
 
 TEST(Ico, RefusesEveryCutShortCopy) { ExpectPrefixesRejected("ico", IcoFile({OneByOne(), TwoByTwo()})); }
 
-struct BadIco {
-  const char* name;
-  Bytes bytes;
-};
-
-// Test names and failure messages show the case name, not its bytes.
-void PrintTo(const BadIco& c, std::ostream* os) { *os << '"' << c.name << '"'; }
-
-std::vector<BadIco> BadFiles() {
-  std::vector<BadIco> bad;
+std::vector<NamedBytes> BadFiles() {
+  std::vector<NamedBytes> bad;
   auto patched = [](const char* name, std::size_t at, std::uint8_t value) {
     Bytes b = IcoFile({OneByOne()});
     b[at] = value;
-    return BadIco{name, b};
+    return NamedBytes{name, b};
   };
   bad.push_back(patched("ReservedNotZero", 0, 1));
   bad.push_back(patched("UnknownType", 2, 3));
@@ -100,7 +92,7 @@ std::vector<BadIco> BadFiles() {
   return bad;
 }
 
-class IcoDamage : public ::testing::TestWithParam<BadIco> {};
+class IcoDamage : public ::testing::TestWithParam<NamedBytes> {};
 
 TEST_P(IcoDamage, IsRefused) { EXPECT_THROW(DecodePicture("ico", GetParam().bytes), DecodeError); }
 

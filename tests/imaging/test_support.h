@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ inline std::vector<std::uint8_t> DataFile(const std::string& name) {
   EXPECT_TRUE(in.good()) << "cannot open " << path.string();
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// One case of a table of damaged files.
+struct NamedBytes {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Test names and failure messages show the case name, not its bytes.
+inline void PrintTo(const NamedBytes& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 // Rows of 0x00RRGGBB values, top row first.
 using Rows = std::vector<std::vector<gfx::Pixel>>;

@@ -97,13 +97,6 @@ TEST(PayloadReader, ReadsEmptySaver) {
   EXPECT_EQ(l.strings, l.header - 24) << "twelve empty records of two bytes";
 }
 
-TEST(PayloadReader, GradientStyleMap) {
-  const int expected[] = {1, 0, 2, 3, 4, 5, 10, 12};
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(GradientStyleMap(i), expected[i - 1]) << i;
-  EXPECT_EQ(GradientStyleMap(0), 1);
-  EXPECT_EQ(GradientStyleMap(9), 1);
-}
-
 TEST(PayloadReader, VideoExtensions) {
   for (const char* e : {".AVI", ".avi", ".MPEG", ".mpeg", ".Mpg"}) EXPECT_TRUE(IsVideoExt(e)) << e;
   for (const char* e : {".jpg", ".mp4", "", ".MPE"}) EXPECT_FALSE(IsVideoExt(e)) << e;

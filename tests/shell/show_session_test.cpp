@@ -5,6 +5,7 @@
 #include <set>
 
 #include "shell/session.h"
+#include "support/files.h"
 
 namespace gs::shell::testing {
 namespace {
@@ -320,7 +321,7 @@ TEST(ShowWallpaper, TheKeyMakesThePictureTheWallpaperAndTheShowGoesOn) {
     EXPECT_EQ(s.platform.window().texts[0].text, "Setting this picture as wallpaper");
     const auto file = s.Root() / "windows" / "Screen Saver Wallpaper.bmp";
     ASSERT_TRUE(std::filesystem::exists(file));
-    const gfx::Bitmap wall = imaging::ReadBmpFile(file.string());
+    const gfx::Bitmap wall = gs::support::ReadBmpFile(file.string());
     EXPECT_EQ(wall.At(0, 0), kColours[0]);
     const auto* style = s.registry.Get("Control Panel\\Desktop", "WallpaperStyle");
     ASSERT_NE(style, nullptr);

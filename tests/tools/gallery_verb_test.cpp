@@ -3,8 +3,6 @@
 // end with exit status 2 and nothing written.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,29 +10,15 @@
 #include <iterator>
 #include <string>
 
+#include "tools/tool_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class GalleryTest : public ::testing::Test {
+class GalleryTest : public gs::tools_test::ToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("gallery_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  int Gallery(const std::string& args) {
-    const std::string cmd = std::string(GLIMMERSET_EXE) + " gallery " + args + " >" +
-                            (dir_ / "stdout.txt").string() + " 2>" + (dir_ / "stderr.txt").string();
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-
-  fs::path dir_;
+  int Gallery(const std::string& args) { return Glimmerset("gallery " + args).status; }
 };
 
 struct GifInfo {

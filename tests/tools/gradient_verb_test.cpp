@@ -1,8 +1,6 @@
 // Runs the built glimmerset binary and reads the bitmap files it writes with
 // a reader of its own, as an independent viewer would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tools/tool_test.h"
 
 namespace {
 
@@ -69,26 +69,15 @@ Picture ReadBmp24(const fs::path& path) {
   return p;
 }
 
-class GradientVerb : public testing::Test {
+class GradientVerb : public gs::tools_test::ToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("gradient_verb_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs "glimmerset gradient <args>"; returns the exit status, stderr in err_.
   int Run(const std::vector<std::string>& args) {
-    std::string command = "'" GLIMMERSET_EXE "' gradient";
+    std::string command = "gradient";
     for (const std::string& a : args) command += " '" + a + "'";
-    command += " 2> '" + (dir_ / "stderr.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    std::ifstream in(dir_ / "stderr.txt");
-    err_.assign(std::istreambuf_iterator<char>(in), {});
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const gs::tools_test::ToolRun r = Glimmerset(command);
+    err_ = r.err;
+    return r.status;
   }
 
   Picture Make(const std::string& style, const std::string& from, const std::string& to,
@@ -100,7 +89,6 @@ class GradientVerb : public testing::Test {
     return ReadBmp24(out);
   }
 
-  fs::path dir_;
   std::string err_;
 };
 

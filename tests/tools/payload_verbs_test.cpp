@@ -1,6 +1,5 @@
 // End-to-end runs of the pack, inspect and unpack verbs of the built tool.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,61 +8,38 @@
 
 #include "payload/reader.h"
 #include "payload/saver_builder.h"
+#include "tools/tool_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace gs::payload;
 namespace hand = gs::payload::testing;
-
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using gs::tools_test::ReadAll;
+using gs::tools_test::ToolRun;
 
 void WriteAll(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-class PayloadVerbs : public ::testing::Test {
+class PayloadVerbs : public gs::tools_test::ToolTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("gs-verbs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    ToolTest::SetUp();
     player = std::string("MZ") + std::string(1000, '\x90') + "player";
-    WriteAll(dir / "player.exe", player);
-    WriteAll(dir / "a.jpg", "JPEG bytes");
-    WriteAll(dir / "b.MPEG", "MPEG video bytes");
-    WriteAll(dir / "c.gif", "GIF89a picture");
-    WriteAll(dir / "tune.mid", "MThd melody");
-    WriteAll(dir / "bg.bmp", hand::TinyBmp());
-    WriteAll(dir / "preview.bmp", hand::TinyBmp());
+    WriteAll(dir_ / "player.exe", player);
+    WriteAll(dir_ / "a.jpg", "JPEG bytes");
+    WriteAll(dir_ / "b.MPEG", "MPEG video bytes");
+    WriteAll(dir_ / "c.gif", "GIF89a picture");
+    WriteAll(dir_ / "tune.mid", "MThd melody");
+    WriteAll(dir_ / "bg.bmp", hand::TinyBmp());
+    WriteAll(dir_ / "preview.bmp", hand::TinyBmp());
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  ToolRun Tool(const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" GLIMMERSET_EXE "' " + args + " 2>stderr.txt";
-    ToolRun r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = ReadAll(dir / "stderr.txt");
-    fs::remove(dir / "stderr.txt");
-    return r;
-  }
+  ToolRun Tool(const std::string& args) { return Glimmerset(args); }
 
   Payload Read(const std::string& name, std::vector<std::uint8_t>& bytes) {
-    const std::string s = ReadAll(dir / name);
+    const std::string s = ReadAll(dir_ / name);
     bytes.assign(s.begin(), s.end());
     MemorySource src(bytes);
     return ReadPayload(src);
@@ -72,12 +48,11 @@ class PayloadVerbs : public ::testing::Test {
   // Every entry of the folder, to show that a failed run left nothing.
   std::vector<std::string> Listing() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  fs::path dir;
   std::string player;
 };
 
@@ -119,7 +94,7 @@ TEST_F(PayloadVerbs, PackStoresEverythingByteForByte) {
   ASSERT_EQ(p.images.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(p.images[i].Ext, fs::path(names[i]).extension().string());
-    EXPECT_EQ(At(f, ImagePosition(l, p.images[i]), p.images[i].Size), ReadAll(dir / names[i]));
+    EXPECT_EQ(At(f, ImagePosition(l, p.images[i]), p.images[i].Size), ReadAll(dir_ / names[i]));
   }
   ASSERT_EQ(p.melodies.size(), 1u);
   EXPECT_EQ(p.melodies[0].Ext, ".mid");
@@ -202,7 +177,7 @@ TEST_F(PayloadVerbs, InspectPrintsFieldsAndJson) {
 
 TEST_F(PayloadVerbs, InspectSaysWhyAFileIsNoSaver) {
   ASSERT_EQ(Tool("pack -o s.scr --player player.exe a.jpg").status, 0);
-  const std::string good = ReadAll(dir / "s.scr");
+  const std::string good = ReadAll(dir_ / "s.scr");
   std::string huge_count = good;
   huge_count[good.size() - 114 + 8 + 3] = '\x7F';  // ImageCount 0x7F000001
   std::string negative_preview = good;
@@ -217,7 +192,7 @@ TEST_F(PayloadVerbs, InspectSaysWhyAFileIsNoSaver) {
                         Case{"cut.scr", good.substr(0, good.size() - 1), "mark"},
                         Case{"count.scr", huge_count, "ImageCount"},
                         Case{"preview.scr", negative_preview, "PreviewSize"}}) {
-    WriteAll(dir / c.name, c.bytes);
+    WriteAll(dir_ / c.name, c.bytes);
     for (const char* json : {"", " --json"}) {
       const ToolRun r = Tool(std::string("inspect ") + c.name + json);
       EXPECT_EQ(r.status, 1) << c.name;
@@ -235,7 +210,7 @@ TEST_F(PayloadVerbs, UnpackWritesEveryItemAndText) {
             0);
   const ToolRun r = Tool("unpack s.scr -o out");
   ASSERT_EQ(r.status, 0) << r.err;
-  const fs::path out = dir / "out";
+  const fs::path out = dir_ / "out";
   EXPECT_EQ(ReadAll(out / "preview.bmp"), hand::TinyBmp());
   EXPECT_EQ(ReadAll(out / "picture-001.jpg"), "JPEG bytes");
   EXPECT_EQ(ReadAll(out / "picture-002.MPEG"), "MPEG video bytes");
@@ -258,18 +233,18 @@ TEST_F(PayloadVerbs, UnpackKeepsHostileExtensionsInsideTheFolder) {
   s.background_ext = "\\..\\";
   s.melodies = {{"", "no extension"}};
   const auto bytes = hand::BuildSaver(s);
-  WriteAll(dir / "hostile.scr", std::string(bytes.begin(), bytes.end()));
+  WriteAll(dir_ / "hostile.scr", std::string(bytes.begin(), bytes.end()));
   const auto before = Listing();
   const ToolRun r = Tool("unpack hostile.scr -o out");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadAll(dir / "out" / "picture-001.x"), "escaped?");
-  EXPECT_EQ(ReadAll(dir / "out" / "picture-002.bin"), "dots");
-  EXPECT_EQ(ReadAll(dir / "out" / "background.bin"), "bg");
-  EXPECT_EQ(ReadAll(dir / "out" / "melody-001.bin"), "no extension");
+  EXPECT_EQ(ReadAll(dir_ / "out" / "picture-001.x"), "escaped?");
+  EXPECT_EQ(ReadAll(dir_ / "out" / "picture-002.bin"), "dots");
+  EXPECT_EQ(ReadAll(dir_ / "out" / "background.bin"), "bg");
+  EXPECT_EQ(ReadAll(dir_ / "out" / "melody-001.bin"), "no extension");
   auto after = Listing();
   after.erase(std::find(after.begin(), after.end(), "out"));
   EXPECT_EQ(after, before) << "nothing was written beside the folder";
-  EXPECT_FALSE(fs::exists(dir.parent_path() / "x"));
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "x"));
 }
 
 }  // namespace

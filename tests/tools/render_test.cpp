@@ -1,9 +1,6 @@
 // End-to-end runs of "glimmerset render": the frames it writes are checked
 // against positions worked out by hand, and bad arguments against the
 // promise of exit status 2 with nothing written.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,59 +9,35 @@
 
 #include <gtest/gtest.h>
 
+#include "demo_pictures.h"
 #include "gfx/bitmap.h"
-#include "imaging/bmp.h"
-#include "transitions/demo_pictures.h"
+#include "support/files.h"
+#include "tools/tool_test.h"
 #include "transitions/frame_recorder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gs::tools_test::ToolRun;
 using gs::transitions::testing::CodedPicture;
 using gs::transitions::testing::InPlaceMismatch;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-class RenderTest : public ::testing::Test {
+class RenderTest : public gs::tools_test::ToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("render_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Result Render(const std::string& args) {
-    const fs::path out_file = dir_ / "stdout.txt";
-    const std::string cmd = std::string(GLIMMERSET_EXE) + " render " + args + " >" +
-                            out_file.string() + " 2>" + (dir_ / "stderr.txt").string();
-    Result r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(out_file);
-    r.out.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-  }
+  ToolRun Render(const std::string& args) { return Glimmerset("render " + args); }
 
   gs::gfx::Bitmap Read(const std::string& name) {
-    return gs::imaging::ReadBmpFile((dir_ / "frames" / name).string());
+    return gs::support::ReadBmpFile((dir_ / "frames" / name).string());
   }
-
-  fs::path dir_;
 };
 
 TEST_F(RenderTest, WritesEveryFrameAndTheFinalPicture) {
   // "Unfold From Left", 64 x 8, S = 4: 16-pixel bands, three processing points.
-  const Result r = Render("--effect 23 --size 64x8 --steps 4 -o " + (dir_ / "frames").string());
+  const ToolRun r = Render("--effect 23 --size 64x8 --steps 4 -o " + (dir_ / "frames").string());
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("frames: 3\n"), std::string::npos) << r.out;
-  const gs::gfx::Bitmap old_picture = gs::transitions::DemoOldPicture(64, 8);
-  const gs::gfx::Bitmap new_picture = gs::transitions::DemoNewPicture(64, 8);
+  const gs::gfx::Bitmap old_picture = gs::cli::DemoOldPicture(64, 8);
+  const gs::gfx::Bitmap new_picture = gs::cli::DemoNewPicture(64, 8);
   EXPECT_NE(old_picture, new_picture);
   for (int f = 1; f <= 3; ++f) {
     const gs::gfx::Bitmap frame = Read("frame-000" + std::to_string(f) + ".bmp");
@@ -78,9 +51,9 @@ TEST_F(RenderTest, WritesEveryFrameAndTheFinalPicture) {
 TEST_F(RenderTest, PlaysGivenPicturesAndWritesOnlyTheListedFrames) {
   // "Door Close" on an odd width, 11 x 3, S = 4: at the third processing
   // point the halves, moved 4.125 of 5.5 pixels, leave columns 4 and 5 old.
-  gs::imaging::WriteBmpFile((dir_ / "old.bmp").string(), CodedPicture(11, 3, true));
-  gs::imaging::WriteBmpFile((dir_ / "new.bmp").string(), CodedPicture(11, 3, false));
-  const Result r = Render("--effect 9 --size 11x3 --steps 4 --frames 3 --delay 20 --from " +
+  gs::support::WriteBmpFile((dir_ / "old.bmp").string(), CodedPicture(11, 3, true));
+  gs::support::WriteBmpFile((dir_ / "new.bmp").string(), CodedPicture(11, 3, false));
+  const ToolRun r = Render("--effect 9 --size 11x3 --steps 4 --frames 3 --delay 20 --from " +
                           (dir_ / "old.bmp").string() + " --to " + (dir_ / "new.bmp").string() +
                           " -o " + (dir_ / "frames").string());
   ASSERT_EQ(r.status, 0);
@@ -100,7 +73,7 @@ TEST_F(RenderTest, PlaysGivenPicturesAndWritesOnlyTheListedFrames) {
 TEST_F(RenderTest, SeedRepeatsTheRandomChoice) {
   std::string first;
   for (int run = 0; run < 2; ++run) {
-    const Result r = Render("--effect -1 --seed 5 --size 16x16 --steps 4 -o " + (dir_ / "frames").string());
+    const ToolRun r = Render("--effect -1 --seed 5 --size 16x16 --steps 4 -o " + (dir_ / "frames").string());
     ASSERT_EQ(r.status, 0);
     const auto at = r.out.find("effect: ");
     ASSERT_NE(at, std::string::npos) << r.out;
@@ -113,7 +86,7 @@ TEST_F(RenderTest, SeedRepeatsTheRandomChoice) {
 }
 
 TEST_F(RenderTest, BadArgumentsWriteNothing) {
-  gs::imaging::WriteBmpFile((dir_ / "small.bmp").string(), gs::gfx::Bitmap(8, 8));
+  gs::support::WriteBmpFile((dir_ / "small.bmp").string(), gs::gfx::Bitmap(8, 8));
   std::ofstream((dir_ / "text.bmp").string()) << "not a picture";
   const std::string out = " -o " + (dir_ / "frames").string();
   const char* cases[] = {

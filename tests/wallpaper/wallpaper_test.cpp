@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "imaging/bmp.h"
 #include "support/fake_platform.h"
+#include "support/files.h"
 #include "support/memory_registry.h"
 #include "wallpaper/wallpaper.h"
 
@@ -50,12 +50,12 @@ TEST_F(WallpaperTest, ABitmapIsCopiedByteForByte) {
   gfx::Bitmap b(3, 2);
   b.Fill(gfx::Rgb(9, 8, 7));
   const auto source = (root / "SSWIMG.BMP").string();
-  imaging::WriteBmpFile(source, b);
+  support::WriteBmpFile(source, b);
   const auto target = WallpaperFile(root.string());
   WriteWallpaperFile(files, source, target);
   ASSERT_EQ(files.renamed.size(), 1u);
   EXPECT_EQ(files.renamed[0].second, target);
-  EXPECT_EQ(imaging::ReadFileBytes(target), imaging::ReadFileBytes(source));
+  EXPECT_EQ(support::ReadFileBytes(target), support::ReadFileBytes(source));
 }
 
 TEST_F(WallpaperTest, APictureWithoutADecoderFailsToTheCaller) {

@@ -76,7 +76,7 @@ temp_dir="$(ls -d "$WINEPREFIX"/drive_c/users/*/Temp 2>/dev/null | grep -v /Publ
 mkdir -p "$temp_dir"
 
 # --- content and screen savers --------------------------------------------------
-python3 "$root/src/win32/tools/make_content.py" test "$work/content" >/dev/null
+python3 "$root/scripts/make_content.py" test "$work/content" >/dev/null
 c="$work/content"
 "$tool" pack -o "$work/show.scr" --player "$player" --title "GS Test Show" --exit "http://example.org/after-show" \
   --display stretch --seconds 20 --order sequential --effects none --speed 10 --no-loop --mute \

@@ -2,25 +2,21 @@
 // built-in pictures and writes one animated GIF per effect plus an index
 // page that shows them side by side, so authors can choose effects by
 // looking at them.
-#include <gif_lib.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "cli.h"
+#include "demo_pictures.h"
+#include "files.h"
+#include "gif_writer.h"
 #include "gfx/bitmap.h"
 #include "platform/offscreen.h"
-#include "transitions/demo_pictures.h"
 #include "transitions/transitions.h"
 #include "verbs.h"
 
@@ -42,7 +38,6 @@ constexpr int kMaxAnimatedFrames = 48;
 constexpr int kHoldFirst = 60;
 constexpr int kHoldLast = 120;
 constexpr int kAnimation = 200;  // the whole animation, about
-constexpr int kMinDelay = 3;     // browsers slow down anything shorter
 // The random effects play the same way on every run.
 constexpr std::uint64_t kSeed = 1;
 
@@ -72,194 +67,6 @@ std::string HtmlEscape(const std::string& text) {
   return out;
 }
 
-// One palette for every frame: all pixels of every frame come from the two
-// pictures, so the quantized colours of those two pictures serve them all.
-class Palette {
- public:
-  Palette(const gfx::Bitmap& a, const gfx::Bitmap& b) {
-    const std::size_t n = static_cast<std::size_t>(a.Width()) * a.Height();
-    std::vector<GifByteType> red(2 * n), green(2 * n), blue(2 * n), index(2 * n);
-    for (std::size_t i = 0; i < 2 * n; ++i) {
-      const gfx::Pixel p = i < n ? a.Data()[i] : b.Data()[i - n];
-      red[i] = static_cast<GifByteType>(gfx::RedOf(p));
-      green[i] = static_cast<GifByteType>(gfx::GreenOf(p));
-      blue[i] = static_cast<GifByteType>(gfx::BlueOf(p));
-    }
-    int size = 256;
-    colours_.resize(256);
-    if (GifQuantizeBuffer(static_cast<unsigned>(a.Width()), static_cast<unsigned>(2 * a.Height()),
-                          &size, red.data(), green.data(), blue.data(), index.data(),
-                          colours_.data()) == GIF_ERROR)
-      throw Failure("cannot reduce the pictures to 256 colours");
-    colours_.resize(256);  // GIF colour tables hold a power of two entries
-    for (std::size_t i = 0; i < 2 * n; ++i) {
-      const gfx::Pixel p = i < n ? a.Data()[i] : b.Data()[i - n];
-      lookup_.emplace(p & 0xFFFFFFu, index[i]);
-    }
-  }
-
-  GifByteType IndexOf(gfx::Pixel p) {
-    p &= 0xFFFFFFu;
-    auto it = lookup_.find(p);
-    if (it != lookup_.end()) return it->second;
-    // Not expected, but any colour gets its nearest entry.
-    int best = 0;
-    long best_distance = -1;
-    for (int i = 0; i < static_cast<int>(colours_.size()); ++i) {
-      const GifColorType& c = colours_[static_cast<std::size_t>(i)];
-      const long dr = long(gfx::RedOf(p)) - c.Red, dg = long(gfx::GreenOf(p)) - c.Green,
-                 db = long(gfx::BlueOf(p)) - c.Blue;
-      const long d = dr * dr + dg * dg + db * db;
-      if (best_distance < 0 || d < best_distance) {
-        best_distance = d;
-        best = i;
-      }
-    }
-    return lookup_.emplace(p, static_cast<GifByteType>(best)).first->second;
-  }
-
-  const std::vector<GifColorType>& Colours() const { return colours_; }
-
- private:
-  std::vector<GifColorType> colours_;
-  std::unordered_map<gfx::Pixel, GifByteType> lookup_;
-};
-
-// Writes an endlessly looping GIF frame by frame. Each frame stores only
-// the rectangle that changed since the last one; a frame that changes
-// nothing lengthens the one before.
-class GifWriter {
- public:
-  GifWriter(const std::filesystem::path& path, int width, int height, Palette& palette)
-      : path_(path.string()), palette_(palette), shown_(width, height) {
-    // Opened here rather than by the library, so the file gets the usual
-    // permissions for something meant to be published.
-    out_.reset(std::fopen(path_.c_str(), "wb"));
-    if (!out_) throw Failure("cannot write '" + path_ + "'");
-    int error = 0;
-    file_.reset(EGifOpen(out_.get(), &WriteBytes, &error));
-    if (!file_) Fail(error);
-    gif_ = file_.get();
-    EGifSetGifVersion(gif_, true);
-    std::vector<GifColorType> colours = palette.Colours();
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    if (!map) throw Failure(path_ + ": out of memory");
-    const int put = EGifPutScreenDesc(gif_, width, height, 8, 0, map);
-    GifFreeMapObject(map);
-    if (put == GIF_ERROR) Fail(gif_->Error);
-    // NETSCAPE2.0 application block: loop forever.
-    const char app[] = "NETSCAPE2.0";
-    const GifByteType loop[3] = {1, 0, 0};
-    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, 11, app) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
-        EGifPutExtensionTrailer(gif_) == GIF_ERROR)
-      Fail(gif_->Error);
-  }
-  GifWriter(const GifWriter&) = delete;
-  GifWriter& operator=(const GifWriter&) = delete;
-
-  void Add(const gfx::Bitmap& frame, int delay) {
-    gfx::Rect changed = first_ ? frame.Bounds() : ChangedRect(frame);
-    first_ = false;
-    if (changed.Empty()) {
-      if (pending_) pending_->delay += delay;
-      return;
-    }
-    Flush();
-    Pending p{changed, delay, {}};
-    p.indexes.reserve(static_cast<std::size_t>(changed.Width()) * changed.Height());
-    for (int y = changed.top; y < changed.bottom; ++y)
-      for (int x = changed.left; x < changed.right; ++x)
-        p.indexes.push_back(palette_.IndexOf(frame.At(x, y)));
-    pending_ = std::move(p);
-    shown_ = frame;
-  }
-
-  void Close() {
-    Flush();
-    int error = 0;
-    gif_ = nullptr;
-    const int closed = EGifCloseFile(file_.release(), &error);
-    if (closed == GIF_ERROR) Fail(error);
-    if (std::fclose(out_.release()) != 0) throw Failure("cannot write '" + path_ + "'");
-  }
-
- private:
-  struct Pending {
-    gfx::Rect rect;
-    int delay;
-    std::vector<GifByteType> indexes;
-  };
-
-  [[noreturn]] void Fail(int error) const {
-    const char* text = GifErrorString(error);
-    throw Failure(path_ + ": " + (text ? text : "cannot write the GIF"));
-  }
-
-  gfx::Rect ChangedRect(const gfx::Bitmap& frame) const {
-    gfx::Rect r{frame.Width(), frame.Height(), 0, 0};
-    for (int y = 0; y < frame.Height(); ++y) {
-      const gfx::Pixel* a = frame.Row(y);
-      const gfx::Pixel* b = shown_.Row(y);
-      for (int x = 0; x < frame.Width(); ++x) {
-        if (a[x] == b[x]) continue;
-        r.left = std::min(r.left, x);
-        r.right = std::max(r.right, x + 1);
-        r.top = std::min(r.top, y);
-        r.bottom = y + 1;
-      }
-    }
-    return r.Empty() ? gfx::Rect{} : r;
-  }
-
-  void Flush() {
-    if (!pending_) return;
-    const Pending& p = *pending_;
-    const int delay = std::clamp(p.delay, kMinDelay, 0xFFFF);
-    // Disposal "leave in place", no transparent colour.
-    const GifByteType control[4] = {0x04, static_cast<GifByteType>(delay & 0xFF),
-                                    static_cast<GifByteType>(delay >> 8), 0};
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR ||
-        EGifPutImageDesc(gif_, p.rect.left, p.rect.top, p.rect.Width(), p.rect.Height(), false,
-                         nullptr) == GIF_ERROR)
-      Fail(gif_->Error);
-    std::vector<GifByteType> line(static_cast<std::size_t>(p.rect.Width()));
-    for (int y = 0; y < p.rect.Height(); ++y) {
-      std::copy_n(p.indexes.begin() + static_cast<std::ptrdiff_t>(y) * p.rect.Width(),
-                  p.rect.Width(), line.begin());
-      if (EGifPutLine(gif_, line.data(), p.rect.Width()) == GIF_ERROR) Fail(gif_->Error);
-    }
-    pending_.reset();
-  }
-
-  static int WriteBytes(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* out = static_cast<std::FILE*>(gif->UserData);
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), out));
-  }
-
-  // Close what is open when writing stopped half-way.
-  struct GifCloser {
-    void operator()(GifFileType* f) const {
-      int error = 0;
-      EGifCloseFile(f, &error);
-    }
-  };
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-
-  std::string path_;
-  Palette& palette_;
-  // Declared first, destroyed last: the GIF flushes into the open file.
-  std::unique_ptr<std::FILE, FileCloser> out_;
-  std::unique_ptr<GifFileType, GifCloser> file_;
-  GifFileType* gif_ = nullptr;
-  gfx::Bitmap shown_;
-  bool first_ = true;
-  std::optional<Pending> pending_;
-};
-
 struct Stage {
   gfx::Bitmap old_picture;
   gfx::Bitmap new_picture;
@@ -268,8 +75,8 @@ struct Stage {
   transitions::Transitions engine;
 
   explicit Stage(const Size& size)
-      : old_picture(transitions::DemoOldPicture(size.width, size.height)),
-        new_picture(transitions::DemoNewPicture(size.width, size.height)),
+      : old_picture(DemoOldPicture(size.width, size.height)),
+        new_picture(DemoNewPicture(size.width, size.height)),
         image(size.width, size.height),
         engine(pump) {
     engine.FixSeed(kSeed);
@@ -294,7 +101,7 @@ int WriteEffect(Stage& stage, Palette& palette, int id, int steps,
   const int frames = stage.Play(id, steps, nullptr);
   const int every = std::max(1, (frames + kMaxAnimatedFrames - 1) / kMaxAnimatedFrames);
   const int shown = (frames + every - 1) / every;
-  const int delay = std::max(kMinDelay, kAnimation / std::max(1, shown));
+  const int delay = std::max(kMinGifDelay, kAnimation / std::max(1, shown));
 
   GifWriter gif(path, stage.image.Width(), stage.image.Height(), palette);
   gif.Add(stage.old_picture, kHoldFirst);
@@ -353,11 +160,7 @@ int RunGallery(const VerbArgs& args) {
   if (!a.Operands().empty()) throw UsageError("unexpected argument '" + a.Operands().front() + "'");
   a.Finish();
 
-  const std::filesystem::path dir(out);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir))
-    throw Failure("-o: cannot use '" + out + "' as a folder" + (ec ? ": " + ec.message() : ""));
+  const std::filesystem::path dir = OutputFolder("-o", out);
 
   Stage stage(size);
   Palette palette(stage.old_picture, stage.new_picture);

@@ -5,9 +5,9 @@
 
 #include "background/gradient.h"
 #include "cli.h"
+#include "files.h"
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
-#include "imaging/bmp.h"
 #include "verbs.h"
 
 namespace gs::cli {
@@ -41,7 +41,7 @@ int RunGradient(const VerbArgs& args) {
   background::DrawGradient(canvas, static_cast<background::TGradientStyle>(style),
                            gfx::ToColorRef(from), gfx::ToColorRef(to),
                            {0, 0, size.width, size.height});
-  imaging::WriteBmpFile(out, picture);
+  WriteBmpFile(out, picture);
   return 0;
 }
 

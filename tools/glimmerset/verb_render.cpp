@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "cli.h"
+#include "demo_pictures.h"
+#include "files.h"
 #include "gfx/bitmap.h"
 #include "imaging/bmp.h"
 #include "platform/offscreen.h"
-#include "transitions/demo_pictures.h"
 #include "transitions/transitions.h"
 #include "verbs.h"
 
@@ -38,23 +39,17 @@ constexpr int kMaxSteps = 65536;
 gfx::Bitmap LoadPicture(const std::string& option, const std::string& path, const Size& size) {
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = imaging::ReadFileBytes(path);
+    bytes = ReadFileBytes(path);
   } catch (const std::exception& e) {
     throw Failure(option + ": " + e.what());
   }
   if (!imaging::IsBmp(bytes)) throw UsageError(option + ": '" + path + "' is not a Windows bitmap");
-  // The bit count sits after the file header (14 bytes) and, in the old
-  // 12-byte info header, after two 16-bit sizes; in the others after two
-  // 32-bit sizes. IsBmp has checked that the header is there.
-  const std::size_t info_size = bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) |
-                                (static_cast<std::size_t>(bytes[17]) << 24);
-  const std::size_t at = info_size == 12 ? 24 : 28;
-  const int bits = bytes[at] | (bytes[at + 1] << 8);
-  if (bits != 24 && bits != 32)
-    throw UsageError(option + ": '" + path + "' has " + std::to_string(bits) +
-                     " bits per pixel; 24 or 32 are accepted");
   gfx::Bitmap picture;
   try {
+    const unsigned bits = imaging::BmpBitDepth(bytes);
+    if (bits != 24 && bits != 32)
+      throw UsageError(option + ": '" + path + "' has " + std::to_string(bits) +
+                       " bits per pixel; 24 or 32 are accepted");
     picture = imaging::DecodeBmp(bytes);
   } catch (const imaging::DecodeError& e) {
     throw UsageError(option + ": '" + path + "': " + e.what());
@@ -99,15 +94,11 @@ int RunRender(const VerbArgs& args) {
   a.Finish();
 
   gfx::Bitmap old_picture = from ? LoadPicture("--from", *from, size)
-                                 : transitions::DemoOldPicture(size.width, size.height);
+                                 : DemoOldPicture(size.width, size.height);
   const gfx::Bitmap new_picture = to ? LoadPicture("--to", *to, size)
-                                     : transitions::DemoNewPicture(size.width, size.height);
+                                     : DemoNewPicture(size.width, size.height);
 
-  const std::filesystem::path dir(out);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir))
-    throw Failure("-o: cannot use '" + out + "' as a folder" + (ec ? ": " + ec.message() : ""));
+  const std::filesystem::path dir = OutputFolder("-o", out);
 
   platform::OffscreenImage image(size.width, size.height);
   image.Picture() = std::move(old_picture);
@@ -126,7 +117,7 @@ int RunRender(const VerbArgs& args) {
       if (next_wanted == wanted.size() || wanted[next_wanted] != n) return;
     }
     try {
-      imaging::WriteBmpFile((dir / FrameName(n)).string(), image.Picture());
+      WriteBmpFile((dir / FrameName(n)).string(), image.Picture());
     } catch (const std::exception& e) {
       write_error = e.what();
       engine.StopRequested = true;
@@ -135,7 +126,7 @@ int RunRender(const VerbArgs& args) {
   engine.RunTransition(image, new_picture, effect, delay, steps);
   if (write_error) throw Failure(*write_error);
   try {
-    imaging::WriteBmpFile((dir / "final.bmp").string(), image.Picture());
+    WriteBmpFile((dir / "final.bmp").string(), image.Picture());
   } catch (const std::exception& e) {
     throw Failure(e.what());
   }

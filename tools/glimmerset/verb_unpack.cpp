@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "cli.h"
+#include "files.h"
 #include "payload/writer.h"
 #include "saver_io.h"
 #include "verbs.h"
@@ -74,9 +75,7 @@ int RunUnpack(const VerbArgs& arguments) {
   for (std::size_t i = 0; i < payload::kStringCount; ++i)
     outputs.push_back({kTextNames[i], 0, 0, saver.payload.strings[i], true});
 
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir)) throw Failure("cannot create the folder '" + dir + "'");
+  OutputFolder("-o", dir);
   // Nothing already there is overwritten: check every name before writing.
   for (const Output& o : outputs)
     if (fs::exists(fs::symlink_status(fs::path(dir) / o.name)))

@@ -4,7 +4,7 @@
 // plain to see in every frame.
 #include "gfx/bitmap.h"
 
-namespace gs::transitions {
+namespace gs::cli {
 
 // Blue and white 32-pixel checkerboard: the picture on screen before.
 gfx::Bitmap DemoOldPicture(int width, int height);
@@ -12,4 +12,4 @@ gfx::Bitmap DemoOldPicture(int width, int height);
 // the bottom) under a dark 64-pixel grid: the picture that arrives.
 gfx::Bitmap DemoNewPicture(int width, int height);
 
-}  // namespace gs::transitions
+}  // namespace gs::cli

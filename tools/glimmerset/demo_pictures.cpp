@@ -1,6 +1,6 @@
-#include "transitions/demo_pictures.h"
+#include "demo_pictures.h"
 
-namespace gs::transitions {
+namespace gs::cli {
 
 gfx::Bitmap DemoOldPicture(int width, int height) {
   gfx::Bitmap b(width, height);
@@ -31,4 +31,4 @@ gfx::Bitmap DemoNewPicture(int width, int height) {
   return b;
 }
 
-}  // namespace gs::transitions
+}  // namespace gs::cli
