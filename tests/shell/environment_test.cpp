@@ -12,6 +12,7 @@
 
 #include "settings/effect_list.h"
 #include "shell/session.h"
+#include "support/files.h"
 
 namespace gs::shell::testing {
 namespace {
@@ -207,7 +208,7 @@ TEST(Environment, AClosedWindowsFolderSendsTheWallpaperToTheUsersOwnFolder) {
   s.platform.Pump0();
   const auto file = s.Root() / "appdata" / "Screen Saver Wallpaper.bmp";
   ASSERT_TRUE(std::filesystem::exists(file));
-  EXPECT_EQ(imaging::ReadBmpFile(file.string()).At(0, 0), kColours[1]);
+  EXPECT_EQ(gs::support::ReadBmpFile(file.string()).At(0, 0), kColours[1]);
   const auto* value = s.registry.Get("Control Panel\\Desktop", "Wallpaper");
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(std::get<MemoryRegistry::String>(*value).bytes, file.string());
