@@ -9,6 +9,7 @@
 #include "imaging/ico.h"
 #include "imaging/jpeg.h"
 #include "imaging/limits.h"
+#include "imaging/png.h"
 
 namespace gs::imaging {
 
@@ -29,7 +30,7 @@ bool OneOf(std::string_view extension, const std::array<std::string_view, N>& li
   return std::find(list.begin(), list.end(), e) != list.end();
 }
 
-constexpr std::array<std::string_view, 7> kPictures = {"bmp", "ico", "wmf", "emf", "jpg", "jpeg", "gif"};
+constexpr std::array<std::string_view, 8> kPictures = {"bmp", "ico", "wmf", "emf", "jpg", "jpeg", "gif", "png"};
 constexpr std::array<std::string_view, 3> kVideos = {"avi", "mpeg", "mpg"};
 
 // A hook's picture must hold together like a decoder's.
@@ -54,6 +55,8 @@ Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> 
     picture.pixels = DecodeJpeg(bytes);
   } else if (e == "gif") {
     picture = DecodeGif(bytes);
+  } else if (e == "png") {
+    picture = DecodePng(bytes);
   } else if (e == "ico") {
     picture = DecodeIco(bytes);
   } else if (e == "wmf" || e == "emf") {

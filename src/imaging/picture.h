@@ -37,7 +37,7 @@ using MetafileHook =
     std::function<Picture(std::string_view extension, std::span<const std::uint8_t> bytes)>;
 
 // Extensions with or without the leading dot, in any case.
-bool IsPictureExtension(std::string_view extension);  // bmp ico wmf emf jpg jpeg gif
+bool IsPictureExtension(std::string_view extension);  // bmp ico wmf emf jpg jpeg gif png
 bool IsVideoExtension(std::string_view extension);    // avi mpeg mpg
 
 // Decodes a picture file by its extension. Throws UnsupportedPicture for an

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Picture, Extensions,
                                            ExtensionCase{"EMF", true, false}, ExtensionCase{".jpg", true, false},
                                            ExtensionCase{"JPEG", true, false}, ExtensionCase{".Gif", true, false},
                                            ExtensionCase{".avi", false, true}, ExtensionCase{"MPEG", false, true},
-                                           ExtensionCase{".mpg", false, true}, ExtensionCase{".png", false, false},
+                                           ExtensionCase{".mpg", false, true}, ExtensionCase{".png", true, false},
                                            ExtensionCase{"", false, false}, ExtensionCase{".", false, false},
                                            ExtensionCase{"jpgx", false, false}, ExtensionCase{"..bmp", false, false}));
 
@@ -46,11 +46,12 @@ TEST(DecodePicture, ChoosesTheDecoderByExtension) {
   EXPECT_THROW(DecodePicture("jpg", bmp), DecodeError);
   EXPECT_THROW(DecodePicture("gif", bmp), DecodeError);
   EXPECT_THROW(DecodePicture("ico", bmp), DecodeError);
+  EXPECT_THROW(DecodePicture("png", bmp), DecodeError);
 }
 
 TEST(DecodePicture, ExtensionsWithoutDecoderAreUnsupported) {
   const Bytes bmp = BmpFile(kOnePixel);
-  for (const char* e : {"png", "", "avi", "wmf", ".EMF"}) EXPECT_THROW(DecodePicture(e, bmp), UnsupportedPicture) << e;
+  for (const char* e : {"tif", "", "avi", "wmf", ".EMF"}) EXPECT_THROW(DecodePicture(e, bmp), UnsupportedPicture) << e;
 }
 
 TEST(DecodePicture, MetafilesGoToTheHook) {
