@@ -141,7 +141,7 @@ int RunPack(const VerbArgs& arguments) {
   for (const std::string& item : items) {
     if (!IsShownExt(ExtensionOf(item)))
       throw UsageError(item + ": the player shows no file of extension '" + ExtensionOf(item) +
-                       "' (bmp, ico, wmf, emf, jpg, jpeg, gif, avi, mpeg, mpg)");
+                       "' (bmp, ico, wmf, emf, jpg, jpeg, gif, png, avi, mpeg, mpg)");
   }
   if (background && !IsPictureExt(ExtensionOf(*background)))
     throw UsageError(*background + ": not a picture the player can draw as background");
