@@ -46,13 +46,14 @@ void CheckPicture(const Picture& picture) {
 bool IsPictureExtension(std::string_view extension) { return OneOf(extension, kPictures); }
 bool IsVideoExtension(std::string_view extension) { return OneOf(extension, kVideos); }
 
-Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes, const MetafileHook& hook) {
+Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes, const MetafileHook& hook,
+                      ShownSize shown) {
   const std::string e = Normalize(extension);
   Picture picture;
   if (e == "bmp") {
     picture.pixels = DecodeBmp(bytes);
   } else if (e == "jpg" || e == "jpeg") {
-    picture.pixels = DecodeJpeg(bytes);
+    picture.pixels = DecodeJpeg(bytes, shown);
   } else if (e == "gif") {
     picture = DecodeGif(bytes);
   } else if (e == "png") {

@@ -31,6 +31,14 @@ struct Picture {
   bool Transparent(int x, int y) const { return Alpha(x, y) == 0; }
 };
 
+// The size a picture will be shown at, for decoders that can save work by
+// decoding a large picture smaller. Zero or negative sides mean the
+// picture's own size.
+struct ShownSize {
+  int width = 0;
+  int height = 0;
+};
+
 // Decodes the metafile kinds ("wmf", "emf"), which only the platform can
 // render. It receives the extension in lower case without the dot.
 using MetafileHook =
@@ -42,9 +50,11 @@ bool IsVideoExtension(std::string_view extension);    // avi mpeg mpg
 
 // Decodes a picture file by its extension. Throws UnsupportedPicture for an
 // extension without a decoder (metafiles when `hook` is empty) and
-// DecodeError for damaged or oversized files.
+// DecodeError for damaged or oversized files. With a `shown` size a JPEG
+// file at least twice as large may come back smaller, but never smaller
+// than `shown` (see DecodeJpeg); other kinds come at their own size.
 Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes,
-                      const MetafileHook& hook = {});
+                      const MetafileHook& hook = {}, ShownSize shown = {});
 
 // Draws the picture stretched onto `dest` with the mapping of
 // gfx::Canvas::StretchCopy (nearest neighbour, inverted rectangles mirror),
