@@ -25,4 +25,4 @@ for o in range(1, 9):
 # 64 x 32 for the reduced decodes
 ppm('q64.ppm', 64, 32, quad(64, 32))
 subprocess.check_call(['/usr/bin/convert','q64.ppm','-strip','-quality','95','-sampling-factor','1x1','large.jpg'])
-subprocess.check_call(['/usr/bin/convert','q.ppm','-strip','-quality','95','-sampling-factor','1x1','-colorspace','CMYK','cmyk_adobe.jpg'])
+subprocess.check_call(['/usr/bin/convert','q.ppm','-strip','-quality','95','-sampling-factor','1x1','-colorspace','CMYK','ycck.jpg'])
