@@ -56,9 +56,13 @@ bool IsVideoExtension(std::string_view extension);    // avi mpeg mpg
 Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes,
                       const MetafileHook& hook = {}, ShownSize shown = {});
 
-// Draws the picture stretched onto `dest` with the mapping of
-// gfx::Canvas::StretchCopy (nearest neighbour, inverted rectangles mirror),
-// within the canvas's clip. Transparent pixels leave the target as it was.
+// Draws the picture stretched onto `dest` within the canvas's clip; inverted
+// rectangles mirror, as with gfx::Canvas::StretchCopy. Drawn smaller, each
+// pixel is the average of the picture's pixels it covers (by covered area);
+// drawn larger, it is interpolated linearly between the two nearest
+// pixels on each axis; at natural size the pixels are copied as they are.
+// Transparent pixels leave the target as it was, partly transparent ones
+// blend with it.
 void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& picture);
 
 }  // namespace gs::imaging
