@@ -4,7 +4,9 @@
 // as the counter peak_MiB, the most heap memory held at once during one
 // decode (the library's buffers and the picture), counted by wrapping
 // malloc. Baseline and progressive files: a progressive file keeps all its
-// coefficients at full size whatever the output size.
+// coefficients at full size whatever the output size. BM_DrawFitted then
+// draws either decoded picture into the 1620 x 1080 box with the smooth
+// filter.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -16,6 +18,7 @@
 
 #include <jpeglib.h>
 
+#include "gfx/canvas.h"
 #include "imaging/picture.h"
 
 extern "C" void* __libc_malloc(std::size_t);
@@ -136,6 +139,20 @@ BENCHMARK(BM_DecodePhoto)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Argument: reduced (0: the 6000 x 4000 picture, 1: the 3000 x 2000 one).
+void BM_DrawFitted(benchmark::State& state) {
+  const gs::imaging::Picture p =
+      gs::imaging::DecodePicture("jpg", Photo(false), {}, state.range(0) ? kShown : gs::imaging::ShownSize{});
+  gs::gfx::Bitmap screen(1920, 1080);
+  gs::gfx::Canvas canvas(screen);
+  for (auto _ : state) {
+    gs::imaging::DrawPicture(canvas, {150, 0, 150 + kShown.width, kShown.height}, p);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_DrawFitted)->ArgNames({"reduced"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
