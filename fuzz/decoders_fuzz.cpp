@@ -33,7 +33,7 @@ void Check(const imaging::Picture& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  for (const char* extension : {"bmp", "ico", "jpg", "gif"}) {
+  for (const char* extension : {"bmp", "ico", "jpg", "gif", "png"}) {
     try {
       Check(imaging::DecodePicture(extension, bytes));
     } catch (const imaging::DecodeError&) {

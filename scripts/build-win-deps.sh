@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the picture libraries of the Windows build (libjpeg-turbo and
-# giflib) as static mingw-w64 libraries, from Debian's source packages, since
-# Debian ships no mingw builds of them.
+# Cross-builds the picture libraries of the Windows build (libjpeg-turbo,
+# giflib, and libpng with the zlib it needs) as static mingw-w64 libraries,
+# from Debian's source packages, since Debian ships no mingw builds of them.
 #
 #   scripts/build-win-deps.sh [x86_64|i686 ...]      (default: both)
 #
 # Results: <deps>/<arch>/{include,lib}, where <deps> is GS_WIN_DEPS_ROOT or
 # ${XDG_CACHE_HOME:-$HOME/.cache}/glimmerset/win-deps. An architecture that
 # is already built is skipped, so calling this before every configure is
-# cheap. The sources come through a private apt configuration under
+# cheap; one that lacks a library (a cache made before the library was
+# added) is built again. The sources come through a private apt configuration under
 # <deps>/apt (its own source list, state and cache); the machine's apt
 # configuration, lists and cache are left as they are.
 set -euo pipefail
@@ -29,7 +30,13 @@ for arch in "${archs[@]}"; do
   esac
 done
 
-built() { [ -f "$deps/$1/built" ] && [ -f "$deps/$1/lib/libjpeg.a" ] && [ -f "$deps/$1/lib/libgif.a" ]; }
+built() {
+  local lib
+  [ -f "$deps/$1/built" ] || return 1
+  for lib in jpeg gif png z; do
+    [ -f "$deps/$1/lib/lib$lib.a" ] || return 1
+  done
+}
 
 todo=()
 for arch in "${archs[@]}"; do
@@ -142,7 +149,17 @@ fetch_source() {
     return
   fi
   mkdir -p "$src_dir"
-  (cd "$src_dir" && apt-get -qq "${apt_private[@]}" source "$package" >&2)
+  # A mirror may list a version whose files it no longer serves (a security
+  # update replaced by a newer one): older listed versions are tried next.
+  local versions v fetched=""
+  versions=$(apt-cache "${apt_private[@]}" showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -urV)
+  for v in "" $versions; do
+    if (cd "$src_dir" && apt-get -qq "${apt_private[@]}" source "$package${v:+=$v}" >&2); then
+      fetched=yes
+      break
+    fi
+  done
+  [ -n "$fetched" ] || { echo "build-win-deps: apt-get source $package failed for every listed version" >&2; exit 1; }
   tree=$(find "$src_dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | sort | tail -1)
   [ -n "$tree" ] || { echo "build-win-deps: apt-get source $package unpacked nothing" >&2; exit 1; }
   touch "$tree/.unpacked"
@@ -150,7 +167,7 @@ fetch_source() {
 }
 
 # The package lists are fetched only when a source is not unpacked yet.
-for package in libjpeg-turbo giflib; do
+for package in libjpeg-turbo giflib libpng1.6 zlib; do
   if ! find "$src_dir" -mindepth 2 -maxdepth 2 -name .unpacked -path "*/$package-*" 2>/dev/null | grep -q .; then
     apt-get -qq "${apt_private[@]}" update
     break
@@ -158,6 +175,8 @@ for package in libjpeg-turbo giflib; do
 done
 jpeg_src=$(fetch_source libjpeg-turbo)
 gif_src=$(fetch_source giflib)
+png_src=$(fetch_source libpng1.6)
+zlib_src=$(fetch_source zlib)
 
 # --- cross builds -----------------------------------------------------------
 build_jpeg() {
@@ -195,15 +214,54 @@ build_gif() {
   remove_own "$build"
 }
 
+build_zlib() {
+  local prefix=$1 arch=$2 out=$3
+  local build="$deps/build/$arch/zlib"
+  remove_own "$build"
+  mkdir -p "$build"
+  local objects=() c
+  # Only what inflating and deflating in memory need; gz* file calls are left out.
+  for c in adler32.c compress.c crc32.c deflate.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c; do
+    "$prefix-gcc-posix" -O2 -w -c "$zlib_src/$c" -I "$zlib_src" -o "$build/${c%.c}.o"
+    objects+=("$build/${c%.c}.o")
+  done
+  mkdir -p "$out/lib" "$out/include"
+  "$prefix-ar" rcs "$out/lib/libz.a" "${objects[@]}"
+  cp "$zlib_src/zlib.h" "$zlib_src/zconf.h" "$out/include/"
+  remove_own "$build"
+}
+
+build_png() {
+  local prefix=$1 arch=$2 out=$3
+  local build="$deps/build/$arch/libpng"
+  remove_own "$build"
+  mkdir -p "$build"
+  # The default configuration, as the library's own build makes it.
+  cp "$png_src/scripts/pnglibconf.h.prebuilt" "$build/pnglibconf.h"
+  local objects=() c
+  for c in png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c pngset.c \
+    pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c; do
+    "$prefix-gcc-posix" -O2 -w -c "$png_src/$c" -I "$build" -I "$png_src" -I "$out/include" -o "$build/${c%.c}.o"
+    objects+=("$build/${c%.c}.o")
+  done
+  mkdir -p "$out/lib" "$out/include"
+  "$prefix-ar" rcs "$out/lib/libpng.a" "${objects[@]}"
+  cp "$png_src/png.h" "$png_src/pngconf.h" "$build/pnglibconf.h" "$out/include/"
+  remove_own "$build"
+}
+
 for arch in "${todo[@]}"; do
   built "$arch" && continue
   prefix="$arch-w64-mingw32"
   stage="$deps/$arch.partial"
   remove_own "$stage"
-  echo "build-win-deps: building libjpeg-turbo and giflib for $arch" >&2
+  echo "build-win-deps: building libjpeg-turbo, giflib, zlib and libpng for $arch" >&2
   build_jpeg "$prefix" "$arch" "$stage"
   build_gif "$prefix" "$arch" "$stage"
-  printf 'libjpeg-turbo %s\ngiflib %s\n' "$(basename "$jpeg_src")" "$(basename "$gif_src")" >"$stage/built"
+  build_zlib "$prefix" "$arch" "$stage"
+  build_png "$prefix" "$arch" "$stage"
+  printf 'libjpeg-turbo %s\ngiflib %s\nzlib %s\nlibpng %s\n' "$(basename "$jpeg_src")" "$(basename "$gif_src")" \
+    "$(basename "$zlib_src")" "$(basename "$png_src")" >"$stage/built"
   remove_own "$deps/$arch"
   mv "$stage" "$deps/$arch"
 done

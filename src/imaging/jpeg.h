@@ -3,11 +3,26 @@
 #include <span>
 
 #include "gfx/bitmap.h"
+#include "imaging/picture.h"
 
 namespace gs::imaging {
 
-// A JPEG file (baseline, progressive, greyscale or colour). Every warning of
-// the library (a file cut short, corrupt data) counts as damage.
-gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
+// A JPEG file (baseline, progressive, greyscale, colour, CMYK or YCCK),
+// turned as its EXIF orientation says. Every warning of the library (a file
+// cut short, corrupt data) counts as damage.
+//
+// With a `shown` size (in the turned picture's terms) of at most half the
+// picture's size, the library decodes at 1/2, 1/4 or 1/8 size instead: the
+// smallest of those not smaller than `shown` on either side, which saves
+// most of the time and memory of decoding a large photo for a smaller
+// screen.
+gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ShownSize shown = {});
+
+// The EXIF orientation of a JPEG file, 1 to 8 (the TIFF meanings: 1 as
+// stored, 2 mirrored left to right, 3 turned half round, 4 mirrored top to
+// bottom, 5 mirrored along the main diagonal, 6 to be turned a quarter
+// clockwise, 7 mirrored along the other diagonal, 8 to be turned a quarter
+// anticlockwise); 1 when the file has no readable orientation.
+int JpegOrientation(std::span<const std::uint8_t> bytes);
 
 }  // namespace gs::imaging

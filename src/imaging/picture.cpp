@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "imaging/bmp.h"
 #include "imaging/gif.h"
 #include "imaging/ico.h"
 #include "imaging/jpeg.h"
 #include "imaging/limits.h"
+#include "imaging/png.h"
 
 namespace gs::imaging {
 
@@ -29,7 +33,7 @@ bool OneOf(std::string_view extension, const std::array<std::string_view, N>& li
   return std::find(list.begin(), list.end(), e) != list.end();
 }
 
-constexpr std::array<std::string_view, 7> kPictures = {"bmp", "ico", "wmf", "emf", "jpg", "jpeg", "gif"};
+constexpr std::array<std::string_view, 8> kPictures = {"bmp", "ico", "wmf", "emf", "jpg", "jpeg", "gif", "png"};
 constexpr std::array<std::string_view, 3> kVideos = {"avi", "mpeg", "mpg"};
 
 // A hook's picture must hold together like a decoder's.
@@ -45,15 +49,18 @@ void CheckPicture(const Picture& picture) {
 bool IsPictureExtension(std::string_view extension) { return OneOf(extension, kPictures); }
 bool IsVideoExtension(std::string_view extension) { return OneOf(extension, kVideos); }
 
-Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes, const MetafileHook& hook) {
+Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes, const MetafileHook& hook,
+                      ShownSize shown) {
   const std::string e = Normalize(extension);
   Picture picture;
   if (e == "bmp") {
     picture.pixels = DecodeBmp(bytes);
   } else if (e == "jpg" || e == "jpeg") {
-    picture.pixels = DecodeJpeg(bytes);
+    picture.pixels = DecodeJpeg(bytes, shown);
   } else if (e == "gif") {
     picture = DecodeGif(bytes);
+  } else if (e == "png") {
+    picture = DecodePng(bytes);
   } else if (e == "ico") {
     picture = DecodeIco(bytes);
   } else if (e == "wmf" || e == "emf") {
@@ -69,8 +76,137 @@ Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> 
   return picture;
 }
 
+namespace {
+
+// How the source pixels along one axis make up each destination pixel in a
+// range: the source index and integer weight of every tap, all weights of a
+// pixel summing to `total`. Integer weights keep the result exact and the
+// same on every machine.
+struct Axis {
+  std::vector<std::size_t> start;  // per destination pixel, into taps; one more at the end
+  std::vector<int> source;
+  std::vector<std::int64_t> weight;
+  std::int64_t total = 1;
+};
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Destination pixels [from, to) of `dn` across showing `sn` source pixels,
+// counted from the mirrored end when `mirror`. Shrinking, a destination
+// pixel averages the source it covers, each source pixel weighted by the
+// part of it covered (positions in 1/dn of a source pixel). Enlarging, it
+// takes the two source pixels nearest its centre, linearly (positions in
+// 1/(2 dn)), and the outermost pixels repeat beyond the centres of the
+// edge pixels.
+Axis MakeAxis(std::int64_t dn, std::int64_t sn, bool mirror, int from, int to) {
+  Axis a;
+  a.total = dn < sn ? sn : dn > sn ? 2 * dn : 1;
+  a.start.reserve(static_cast<std::size_t>(to - from) + 1);
+  auto tap = [&a](std::int64_t j, std::int64_t w) {
+    a.source.push_back(static_cast<int>(j));
+    a.weight.push_back(w);
+  };
+  for (int i = from; i < to; ++i) {
+    a.start.push_back(a.source.size());
+    const std::int64_t k = mirror ? dn - 1 - i : i;
+    if (dn < sn) {
+      const std::int64_t lo = k * sn, hi = (k + 1) * sn;
+      for (std::int64_t j = lo / dn; j * dn < hi; ++j) tap(j, std::min(hi, (j + 1) * dn) - std::max(lo, j * dn));
+    } else if (dn > sn) {
+      const std::int64_t at = (2 * k + 1) * sn - dn;
+      std::int64_t j = FloorDiv(at, 2 * dn), frac = at - j * 2 * dn;
+      if (j < 0) j = 0, frac = 0;
+      if (j >= sn - 1) j = sn - 1, frac = 0;
+      tap(j, 2 * dn - frac);
+      if (frac > 0) tap(j + 1, frac);
+    } else {
+      tap(k, 1);
+    }
+  }
+  a.start.push_back(a.source.size());
+  return a;
+}
+
+// Sides beyond this are drawn with the plain mapping: the exact weights of
+// the smooth one would no longer fit 64-bit sums.
+constexpr int kMaxSmoothSide = 1 << 20;
+
+// Draws `picture` scaled onto the visible part of `dest` (not at natural
+// size on both axes) with smooth filtering, blending by its opacity with
+// premultiplied colours so that the colour of transparent pixels does not
+// bleed into their neighbours.
+void DrawSmooth(gfx::Canvas& canvas, const gfx::Rect& dest, const gfx::Rect& visible, const Picture& picture) {
+  const gfx::Rect d = dest.Normalized();
+  const Axis ax = MakeAxis(d.Width(), picture.Width(), dest.right < dest.left, visible.left - d.left,
+                           visible.right - d.left);
+  const Axis ay = MakeAxis(d.Height(), picture.Height(), dest.bottom < dest.top, visible.top - d.top,
+                           visible.bottom - d.top);
+  const std::int64_t total = ax.total * ay.total;
+  const bool opaque = picture.Opaque();
+  const int vw = visible.Width(), vh = visible.Height();
+  const std::size_t pw = static_cast<std::size_t>(picture.Width());
+  // Per destination pixel of a row: red, green, blue (times opacity when
+  // the picture has any) and opacity.
+  std::vector<std::int64_t> across(static_cast<std::size_t>(vw) * 4), sums(static_cast<std::size_t>(vw) * 4);
+  gfx::Bitmap result(vw, vh);
+  const gfx::Bitmap& target = canvas.Target();
+  for (int y = 0; y < vh; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const auto yu = static_cast<std::size_t>(y);
+    for (std::size_t t = ay.start[yu]; t < ay.start[yu + 1]; ++t) {
+      const int sy = ay.source[t];
+      const gfx::Pixel* row = picture.pixels.Row(sy);
+      const std::uint8_t* alpha = opaque ? nullptr : picture.alpha.data() + static_cast<std::size_t>(sy) * pw;
+      for (int x = 0; x < vw; ++x) {
+        const auto xu = static_cast<std::size_t>(x);
+        std::int64_t r = 0, g = 0, b = 0, o = 0;
+        for (std::size_t u = ax.start[xu]; u < ax.start[xu + 1]; ++u) {
+          const auto sx = static_cast<std::size_t>(ax.source[u]);
+          const std::int64_t w = ax.weight[u];
+          const std::int64_t k = alpha ? w * alpha[sx] : w;
+          r += k * gfx::RedOf(row[sx]);
+          g += k * gfx::GreenOf(row[sx]);
+          b += k * gfx::BlueOf(row[sx]);
+          o += k;
+        }
+        const std::int64_t wy = ay.weight[t];
+        std::int64_t* s = &sums[xu * 4];
+        s[0] += wy * r, s[1] += wy * g, s[2] += wy * b, s[3] += wy * o;
+      }
+    }
+    gfx::Pixel* out = result.Row(y);
+    const gfx::Pixel* under = target.Row(visible.top + y) + visible.left;
+    for (int x = 0; x < vw; ++x) {
+      const std::int64_t* s = &sums[static_cast<std::size_t>(x) * 4];
+      if (opaque) {
+        auto mean = [total](std::int64_t v) { return static_cast<unsigned>((v + total / 2) / total); };
+        out[x] = gfx::Rgb(mean(s[0]), mean(s[1]), mean(s[2]));
+      } else {
+        // Colour sums carry the opacity (up to 255) as a factor; s[3] is
+        // the opacity sum. What the picture leaves uncovered shows the target.
+        const std::int64_t full = 255 * total, left = full - s[3];
+        auto mix = [full, left](std::int64_t v, unsigned back) {
+          return static_cast<unsigned>((2 * (v + back * left) + full) / (2 * full));
+        };
+        out[x] = gfx::Rgb(mix(s[0], gfx::RedOf(under[x])), mix(s[1], gfx::GreenOf(under[x])),
+                          mix(s[2], gfx::BlueOf(under[x])));
+      }
+    }
+  }
+  canvas.Copy(visible.left, visible.top, result, result.Bounds());
+}
+
+}  // namespace
+
 void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& picture) {
   if (picture.pixels.Empty()) return;
+  const std::int64_t dw = std::abs(std::int64_t{dest.right} - dest.left);
+  const std::int64_t dh = std::abs(std::int64_t{dest.bottom} - dest.top);
+  if ((dw != picture.Width() || dh != picture.Height()) && dw <= kMaxSmoothSide && dh <= kMaxSmoothSide) {
+    const gfx::Rect visible = dest.Normalized().Intersect(canvas.Target().Bounds());
+    if (!visible.Empty()) DrawSmooth(canvas, dest, visible, picture);
+    return;
+  }
   if (picture.Opaque()) {
     canvas.StretchCopy(dest, picture.pixels, picture.pixels.Bounds());
     return;

@@ -31,24 +31,38 @@ struct Picture {
   bool Transparent(int x, int y) const { return Alpha(x, y) == 0; }
 };
 
+// The size a picture will be shown at, for decoders that can save work by
+// decoding a large picture smaller. Zero or negative sides mean the
+// picture's own size.
+struct ShownSize {
+  int width = 0;
+  int height = 0;
+};
+
 // Decodes the metafile kinds ("wmf", "emf"), which only the platform can
 // render. It receives the extension in lower case without the dot.
 using MetafileHook =
     std::function<Picture(std::string_view extension, std::span<const std::uint8_t> bytes)>;
 
 // Extensions with or without the leading dot, in any case.
-bool IsPictureExtension(std::string_view extension);  // bmp ico wmf emf jpg jpeg gif
+bool IsPictureExtension(std::string_view extension);  // bmp ico wmf emf jpg jpeg gif png
 bool IsVideoExtension(std::string_view extension);    // avi mpeg mpg
 
 // Decodes a picture file by its extension. Throws UnsupportedPicture for an
 // extension without a decoder (metafiles when `hook` is empty) and
-// DecodeError for damaged or oversized files.
+// DecodeError for damaged or oversized files. With a `shown` size a JPEG
+// file at least twice as large may come back smaller, but never smaller
+// than `shown` (see DecodeJpeg); other kinds come at their own size.
 Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes,
-                      const MetafileHook& hook = {});
+                      const MetafileHook& hook = {}, ShownSize shown = {});
 
-// Draws the picture stretched onto `dest` with the mapping of
-// gfx::Canvas::StretchCopy (nearest neighbour, inverted rectangles mirror),
-// within the canvas's clip. Transparent pixels leave the target as it was.
+// Draws the picture stretched onto `dest` within the canvas's clip; inverted
+// rectangles mirror, as with gfx::Canvas::StretchCopy. Drawn smaller, each
+// pixel is the average of the picture's pixels it covers (by covered area);
+// drawn larger, it is interpolated linearly between the two nearest
+// pixels on each axis; at natural size the pixels are copied as they are.
+// Transparent pixels leave the target as it was, partly transparent ones
+// blend with it.
 void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& picture);
 
 }  // namespace gs::imaging

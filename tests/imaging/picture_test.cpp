@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Picture, Extensions,
                                            ExtensionCase{"EMF", true, false}, ExtensionCase{".jpg", true, false},
                                            ExtensionCase{"JPEG", true, false}, ExtensionCase{".Gif", true, false},
                                            ExtensionCase{".avi", false, true}, ExtensionCase{"MPEG", false, true},
-                                           ExtensionCase{".mpg", false, true}, ExtensionCase{".png", false, false},
+                                           ExtensionCase{".mpg", false, true}, ExtensionCase{".png", true, false},
                                            ExtensionCase{"", false, false}, ExtensionCase{".", false, false},
                                            ExtensionCase{"jpgx", false, false}, ExtensionCase{"..bmp", false, false}));
 
@@ -46,11 +46,12 @@ TEST(DecodePicture, ChoosesTheDecoderByExtension) {
   EXPECT_THROW(DecodePicture("jpg", bmp), DecodeError);
   EXPECT_THROW(DecodePicture("gif", bmp), DecodeError);
   EXPECT_THROW(DecodePicture("ico", bmp), DecodeError);
+  EXPECT_THROW(DecodePicture("png", bmp), DecodeError);
 }
 
 TEST(DecodePicture, ExtensionsWithoutDecoderAreUnsupported) {
   const Bytes bmp = BmpFile(kOnePixel);
-  for (const char* e : {"png", "", "avi", "wmf", ".EMF"}) EXPECT_THROW(DecodePicture(e, bmp), UnsupportedPicture) << e;
+  for (const char* e : {"tif", "", "avi", "wmf", ".EMF"}) EXPECT_THROW(DecodePicture(e, bmp), UnsupportedPicture) << e;
 }
 
 TEST(DecodePicture, MetafilesGoToTheHook) {
@@ -114,20 +115,65 @@ class DrawPictureTest : public ::testing::Test {
   }
 };
 
-TEST_F(DrawPictureTest, OpaquePictureIsStretched) {
+// Enlarged from 2 to 4, the centres of the four destination pixels of an
+// axis fall on source positions 0, 1/4, 3/4 and 1 (beyond the outer centres
+// the edge pixels repeat), so they take the two source pixels with weights
+// 1 : 0, 3/4 : 1/4, 1/4 : 3/4 and 0 : 1. Greys A..D (17, 34, 51, 68) lie on
+// the plane 17 + 17 x + 34 y, so each pixel is that plane at those positions,
+// halves rounded up: row 1/4 gives 25.5, 29.75, 38.25, 42.5.
+TEST_F(DrawPictureTest, EnlargedPictureIsInterpolated) {
   DrawPicture(canvas, {1, 0, 5, 4}, TwoByTwo());
-  EXPECT_TRUE(PixelsAre(target, {{kBack, A, A, B, B, kBack},
-                                 {kBack, A, A, B, B, kBack},
-                                 {kBack, C, C, D, D, kBack},
-                                 {kBack, C, C, D, D, kBack}}));
+  EXPECT_TRUE(PixelsAre(target, {{kBack, A, 0x151515, 0x1E1E1E, B, kBack},
+                                 {kBack, 0x1A1A1A, 0x1E1E1E, 0x262626, 0x2B2B2B, kBack},
+                                 {kBack, 0x2B2B2B, 0x2F2F2F, 0x373737, 0x3C3C3C, kBack},
+                                 {kBack, C, 0x373737, 0x404040, D, kBack}}));
 }
 
+// Colours are weighted by their opacity, the opacity interpolated like a
+// colour, and the target shows through what is left: at (2, 0), 3/4 of a
+// transparent A and 1/4 of B give opacity 1/4 and grey 34 / 4 = 8.5, so
+// 8.5 + 0 and 8.5 + 255 * 3/4 = 199.75: 0x0909C8.
 TEST_F(DrawPictureTest, TransparentPixelsLeaveTheBackground) {
   DrawPicture(canvas, {1, 0, 5, 4}, TwoByTwo({0, 255, 255, 0}));
-  EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, kBack, B, B, kBack},
-                                 {kBack, kBack, kBack, B, B, kBack},
-                                 {kBack, C, C, kBack, kBack, kBack},
-                                 {kBack, C, C, kBack, kBack, kBack}}));
+  EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, 0x0909C8, 0x1A1A59, B, kBack},
+                                 {kBack, 0x0D0DCC, 0x1010AF, 0x161676, 0x1A1A59, kBack},
+                                 {kBack, 0x262666, 0x1F1F7E, 0x1010AF, 0x0909C8, kBack},
+                                 {kBack, C, 0x262666, 0x0D0DCC, kBack, kBack}}));
+}
+
+TEST_F(DrawPictureTest, ShrunkPictureAveragesTheCoveredPixels) {
+  // 3 x 2 into 2 x 1: a destination pixel covers one and a half columns,
+  // [0, 1.5) and [1.5, 3), and both rows. Row 0 (30 60 90) gives
+  // (30 + 60 / 2) / 1.5 = 40 and (60 / 2 + 90) / 1.5 = 80; row 1 (90 120
+  // 150) gives 100 and 140; their means 70 and 110.
+  Picture p;
+  p.pixels = gfx::Bitmap(3, 2);
+  const unsigned grey[2][3] = {{30, 60, 90}, {90, 120, 150}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) p.pixels.At(x, y) = gfx::Rgb(grey[y][x], grey[y][x], grey[y][x]);
+  DrawPicture(canvas, {1, 1, 3, 2}, p);
+  EXPECT_EQ(target.At(1, 1), 0x464646u);  // 70
+  EXPECT_EQ(target.At(2, 1), 0x6E6E6Eu);  // 110
+  EXPECT_EQ(target.At(0, 1), kBack);
+  EXPECT_EQ(target.At(3, 1), kBack);
+  EXPECT_EQ(target.At(1, 0), kBack);
+  EXPECT_EQ(target.At(1, 2), kBack);
+  // Mirrored, the same pixels in the other order.
+  DrawPicture(canvas, {5, 3, 3, 4}, p);
+  EXPECT_EQ(target.At(3, 3), 0x6E6E6Eu);
+  EXPECT_EQ(target.At(4, 3), 0x464646u);
+}
+
+TEST_F(DrawPictureTest, TransparentColourDoesNotBleedIntoAShrunkPicture) {
+  // Opaque red beside transparent green, into one pixel over blue: half
+  // opacity, of red only: red 255 / 2 = 127.5 and blue 255 / 2, rounded up.
+  Picture p;
+  p.pixels = gfx::Bitmap(2, 1);
+  p.pixels.At(0, 0) = 0xFF0000;
+  p.pixels.At(1, 0) = 0x00FF00;
+  p.alpha = {255, 0};
+  DrawPicture(canvas, {0, 0, 1, 1}, p);
+  EXPECT_EQ(target.At(0, 0), gfx::Rgb(128, 0, 128));
 }
 
 TEST_F(DrawPictureTest, NaturalSizeAtAnOffset) {
@@ -139,19 +185,22 @@ TEST_F(DrawPictureTest, NaturalSizeAtAnOffset) {
 }
 
 TEST_F(DrawPictureTest, MirroredAndCutByTheEdge) {
-  // Right < left mirrors: columns -2..1 show B, B, A, A; only 0 and 1 are
-  // on the bitmap, where A is transparent and C below it is not.
+  // Right < left mirrors: columns -2..1 show B, 1/4 A + 3/4 B (mirrored
+  // weights of the enlarged row), 3/4 A + 1/4 B, A; only 0 and 1 are on
+  // the bitmap, where A is transparent and C below it is not (0: 3/4 C +
+  // 1/4 D = 55.25).
   DrawPicture(canvas, {2, 0, -2, 2}, TwoByTwo({0, 255, 255, 255}));
-  EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, kBack, kBack, kBack, kBack},
-                                 {C, C, kBack, kBack, kBack, kBack},
+  EXPECT_TRUE(PixelsAre(target, {{0x0909C8, kBack, kBack, kBack, kBack, kBack},
+                                 {0x373737, C, kBack, kBack, kBack, kBack},
                                  {kBack, kBack, kBack, kBack, kBack, kBack},
                                  {kBack, kBack, kBack, kBack, kBack, kBack}}));
 }
 
 TEST_F(DrawPictureTest, MirroredColumns) {
+  // B, 3/4 B + 1/4 A, 1/4 B + 3/4 A, A (transparent) from the left.
   DrawPicture(canvas, {4, 0, 0, 2}, TwoByTwo({0, 255, 255, 255}));
-  EXPECT_TRUE(PixelsAre(target, {{B, B, kBack, kBack, kBack, kBack},
-                                 {D, D, C, C, kBack, kBack},
+  EXPECT_TRUE(PixelsAre(target, {{B, 0x1A1A59, 0x0909C8, kBack, kBack, kBack},
+                                 {D, 0x404040, 0x373737, C, kBack, kBack},
                                  {kBack, kBack, kBack, kBack, kBack, kBack},
                                  {kBack, kBack, kBack, kBack, kBack, kBack}}));
 }
@@ -171,13 +220,13 @@ TEST_F(DrawPictureTest, PartialOpacityBlends) {
 TEST_F(DrawPictureTest, KeepsToTheClip) {
   canvas.SetClip(gfx::Region::FromRect({2, 0, 4, 4}));
   DrawPicture(canvas, {1, 0, 5, 4}, TwoByTwo({255, 255, 255, 0}));
-  EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, A, B, kBack, kBack},
-                                 {kBack, kBack, A, B, kBack, kBack},
-                                 {kBack, kBack, C, kBack, kBack, kBack},
-                                 {kBack, kBack, C, kBack, kBack, kBack}}));
+  EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, 0x151515, 0x1E1E1E, kBack, kBack},
+                                 {kBack, kBack, 0x1A1A29, 0x1A1A49, kBack, kBack},
+                                 {kBack, kBack, 0x222252, 0x1111A0, kBack, kBack},
+                                 {kBack, kBack, 0x262666, 0x0D0DCC, kBack, kBack}}));
   canvas.ClearClip();
   DrawPicture(canvas, {0, 0, 1, 1}, TwoByTwo());
-  EXPECT_EQ(target.At(0, 0), D) << "one pixel shows the source pixel under its centre";
+  EXPECT_EQ(target.At(0, 0), 0x2B2B2Bu) << "one pixel shows the mean of all four: 42.5";
 }
 
 }  // namespace

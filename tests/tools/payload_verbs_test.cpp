@@ -22,15 +22,20 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// A picture of the imaging tests.
+std::string TestPicture(const char* name) { return ReadAll(fs::path(GS_IMAGING_TEST_DATA) / name); }
+
 class PayloadVerbs : public gs::tools_test::ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
     player = std::string("MZ") + std::string(1000, '\x90') + "player";
     WriteAll(dir_ / "player.exe", player);
-    WriteAll(dir_ / "a.jpg", "JPEG bytes");
-    WriteAll(dir_ / "b.MPEG", "MPEG video bytes");
-    WriteAll(dir_ / "c.gif", "GIF89a picture");
+    // Real pictures (16 x 16 and 4 x 3) and a video with an MPEG pack
+    // start: packing checks them.
+    WriteAll(dir_ / "a.jpg", TestPicture("baseline.jpg"));
+    WriteAll(dir_ / "b.MPEG", std::string("\0\0\1\xBA", 4) + "MPEG video bytes");
+    WriteAll(dir_ / "c.gif", TestPicture("transparent.gif"));
     WriteAll(dir_ / "tune.mid", "MThd melody");
     WriteAll(dir_ / "bg.bmp", hand::TinyBmp());
     WriteAll(dir_ / "preview.bmp", hand::TinyBmp());
@@ -152,6 +157,95 @@ TEST_F(PayloadVerbs, PackRefusesBadInputAndLeavesNothing) {
   EXPECT_EQ(Listing(), before);
 }
 
+// Four bytes, little-endian, as the metafile headers hold them.
+std::string Le32(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+TEST_F(PayloadVerbs, PackChecksEveryFileByItsKind) {
+  const std::string png = TestPicture("rgba8.png");
+  WriteAll(dir_ / "good.png", png);
+  WriteAll(dir_ / "cut.png", png.substr(0, png.size() - 1));
+  WriteAll(dir_ / "fake.jpg", "JPEG bytes");
+  WriteAll(dir_ / "placeable.wmf", Le32(0x9AC6CDD7u) + std::string(40, '\0'));
+  // Standard header: type 1, 9 words, version 0x0300, then the rest.
+  WriteAll(dir_ / "plain.wmf", std::string("\1\0\x09\0\0\x03", 6) + std::string(12, '\0'));
+  WriteAll(dir_ / "bad.wmf", std::string("\1\0\x08\0\0\x03", 6) + std::string(12, '\0'));
+  WriteAll(dir_ / "good.emf", Le32(1) + Le32(88) + std::string(32, '\0') + " EMF" + std::string(44, '\0'));
+  WriteAll(dir_ / "bad.emf", Le32(1) + Le32(88) + std::string(32, '\0') + "EMF " + std::string(44, '\0'));
+  WriteAll(dir_ / "good.avi", "RIFF" + Le32(4) + "AVI LIST");
+  WriteAll(dir_ / "bad.avi", "RIFF" + Le32(4) + "WAVEfmt ");
+  WriteAll(dir_ / "good.mpg", std::string("\0\0\1\xB3", 4) + "sequence");
+  WriteAll(dir_ / "bad.mpg", std::string("\0\0\1\xB9", 4) + "end code");
+  WriteAll(dir_ / "good.wav", "RIFF" + Le32(4) + "WAVEfmt ");
+  WriteAll(dir_ / "bad.wav", "RIFF" + Le32(4) + "AVI LIST");
+  WriteAll(dir_ / "good.rmi", "RIFF" + Le32(4) + "RMIDdata");
+  WriteAll(dir_ / "bad.rmi", "RIFF" + Le32(4) + "WAVEfmt ");
+  WriteAll(dir_ / "bad.mid", "MTrk track");
+  WriteAll(dir_ / "tagged.mp3", "ID3\x04 tag");
+  WriteAll(dir_ / "frame.mp3", std::string("\xFF\xFB\x90\x00", 4));
+  WriteAll(dir_ / "bad.mp3", std::string("\xFF\x1B\x90\x00", 4));
+  WriteAll(dir_ / "notes.txt", "any melody kind without a signature");
+
+  ASSERT_EQ(Tool("pack -o ok.scr --player player.exe --melody good.wav --melody good.rmi --melody tune.mid "
+                 "--melody tagged.mp3 --melody frame.mp3 --melody notes.txt --background good.png "
+                 "good.png placeable.wmf plain.wmf good.emf good.avi good.mpg b.MPEG a.jpg c.gif")
+                .status,
+            0);
+  fs::remove(dir_ / "ok.scr");
+
+  const auto before = Listing();
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"a.jpg cut.png", "cut.png: not a picture the player can show"},
+           Case{"fake.jpg a.jpg", "fake.jpg: not a picture the player can show"},
+           Case{"--background fake.jpg a.jpg", "fake.jpg"},
+           Case{"bad.wmf", "bad.wmf: not a Windows metafile"},
+           Case{"bad.emf", "bad.emf: not an enhanced metafile"},
+           Case{"bad.avi", "bad.avi: not an AVI video"},
+           Case{"bad.mpg", "bad.mpg: not an MPEG video"},
+           Case{"--melody bad.wav a.jpg", "bad.wav: not a WAV file"},
+           Case{"--melody bad.rmi a.jpg", "bad.rmi: not an RMI file"},
+           Case{"--melody bad.mid a.jpg", "bad.mid: not a MIDI file"},
+           Case{"--melody bad.mp3 a.jpg", "bad.mp3: not an MP3 file"},
+       }) {
+    const ToolRun r = Tool(std::string("pack -o out.scr --player player.exe ") + c.args);
+    EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(Listing(), before) << c.args;
+  }
+  // Unchecked, the same files are packed as they are.
+  ASSERT_EQ(Tool("pack -o raw.scr --player player.exe --no-check --melody bad.mp3 fake.jpg cut.png bad.avi").status,
+            0);
+  std::vector<std::uint8_t> f;
+  const Payload p = Read("raw.scr", f);
+  ASSERT_EQ(p.images.size(), 3u);
+  EXPECT_EQ(At(f, ImagePosition(MakeLayout(p.header), p.images[0]), p.images[0].Size), "JPEG bytes");
+}
+
+TEST_F(PayloadVerbs, InspectShowsEachPicturesKindAndSize) {
+  WriteAll(dir_ / "turned.jpg", TestPicture("orientation6.jpg"));
+  WriteAll(dir_ / "alpha.png", TestPicture("rgba8.png"));
+  WriteAll(dir_ / "fake.jpg", "JPEG bytes");
+  ASSERT_EQ(Tool("pack -o s.scr --player player.exe --no-check turned.jpg alpha.png c.gif b.MPEG fake.jpg").status, 0);
+  const ToolRun text = Tool("inspect s.scr");
+  ASSERT_EQ(text.status, 0) << text.err;
+  // Sizes as shown: the turned JPEG is stored 32 x 16.
+  for (const char* shown : {"JPEG 16 x 32 orientation 6", "PNG 4 x 2", "GIF 4 x 3", "MPEG\n", "damaged: not a picture"})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
+
+  const ToolRun json = Tool("inspect --json s.scr");
+  ASSERT_EQ(json.status, 0) << json.err;
+  for (const char* shown : {"\"Kind\": \"JPEG\", \"Width\": 16, \"Height\": 32, \"Orientation\": 6}",
+                            "\"Kind\": \"PNG\", \"Width\": 4, \"Height\": 2}",
+                            "\"Kind\": \"GIF\", \"Width\": 4, \"Height\": 3}", "\"Kind\": \"MPEG\"}",
+                            "\"Problem\": \"not a picture the player can show: "})
+    EXPECT_NE(json.out.find(shown), std::string::npos) << shown << "\n" << json.out;
+}
+
 TEST_F(PayloadVerbs, InspectPrintsFieldsAndJson) {
   ASSERT_EQ(Tool("pack -o s.scr --player player.exe --title 'Caf\xE9' --melody tune.mid a.jpg").status, 0);
   const ToolRun text = Tool("inspect s.scr");
@@ -170,7 +264,8 @@ TEST_F(PayloadVerbs, InspectPrintsFieldsAndJson) {
   EXPECT_NE(json.out.find("\"strings\": [\"Caf\xC3\xA9\", \"\""), std::string::npos)
       << "byte 0xE9 is the code point U+00E9";
   const std::string image = "\"images\": [{\"Offset\": " + std::to_string(p.images[0].Offset) +
-                            ", \"Size\": 10, \"Ext\": \".jpg\"}]";
+                            ", \"Size\": " + std::to_string(p.images[0].Size) +
+                            ", \"Ext\": \".jpg\", \"Kind\": \"JPEG\", \"Width\": 16, \"Height\": 16, \"Orientation\": 1}]";
   EXPECT_NE(json.out.find(image), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"melodies\": [{\"Offset\": 16, \"Size\": 11, \"Ext\": \".mid\"}]"), std::string::npos);
 }
@@ -212,9 +307,9 @@ TEST_F(PayloadVerbs, UnpackWritesEveryItemAndText) {
   ASSERT_EQ(r.status, 0) << r.err;
   const fs::path out = dir_ / "out";
   EXPECT_EQ(ReadAll(out / "preview.bmp"), hand::TinyBmp());
-  EXPECT_EQ(ReadAll(out / "picture-001.jpg"), "JPEG bytes");
-  EXPECT_EQ(ReadAll(out / "picture-002.MPEG"), "MPEG video bytes");
-  EXPECT_EQ(ReadAll(out / "background.gif"), "GIF89a picture");
+  EXPECT_EQ(ReadAll(out / "picture-001.jpg"), ReadAll(dir_ / "a.jpg"));
+  EXPECT_EQ(ReadAll(out / "picture-002.MPEG"), ReadAll(dir_ / "b.MPEG"));
+  EXPECT_EQ(ReadAll(out / "background.gif"), ReadAll(dir_ / "c.gif"));
   EXPECT_EQ(ReadAll(out / "melody-001.mid"), "MThd melody");
   EXPECT_EQ(ReadAll(out / "title.txt"), "s");
   EXPECT_EQ(ReadAll(out / "about.txt"), "Hello");

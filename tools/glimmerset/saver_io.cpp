@@ -66,7 +66,7 @@ std::string ExtensionOf(const std::string& path) {
 }
 
 bool IsPictureExt(const std::string& ext) {
-  static const char* const kPictures[] = {".bmp", ".ico", ".wmf", ".emf", ".jpg", ".jpeg", ".gif"};
+  static const char* const kPictures[] = {".bmp", ".ico", ".wmf", ".emf", ".jpg", ".jpeg", ".gif", ".png"};
   const std::string e = Lower(ext);
   return std::any_of(std::begin(kPictures), std::end(kPictures), [&](const char* k) { return e == k; });
 }

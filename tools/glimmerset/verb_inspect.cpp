@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli.h"
+#include "media_check.h"
 #include "saver_io.h"
 #include "verbs.h"
 
@@ -76,11 +77,50 @@ std::vector<Field> Fields(const payload::PayloadHeader& h) {
           {"EffectSpeed", h.EffectSpeed}};
 }
 
-void PrintJsonTable(const char* name, const std::vector<payload::MediaEntry>& table, bool last) {
+// What the player finds in each picture or video of the saver, or what is
+// wrong with it.
+struct Found {
+  MediaFacts facts;
+  std::string problem;
+};
+
+std::vector<Found> Examine(const OpenedSaver& s) {
+  std::vector<Found> found;
+  for (const payload::MediaEntry& e : s.payload.images) {
+    Found f;
+    try {
+      f.facts = CheckShown(e.Ext, *s.file, payload::ImagePosition(s.layout, e), e.Size);
+    } catch (const MediaProblem& problem) {
+      f.problem = problem.what();
+    }
+    found.push_back(std::move(f));
+  }
+  return found;
+}
+
+std::string JsonFound(const Found& f) {
+  if (!f.problem.empty()) return ", \"Problem\": " + Json(f.problem);
+  std::string out = ", \"Kind\": " + Json(f.facts.kind);
+  if (f.facts.width > 0)
+    out += ", \"Width\": " + std::to_string(f.facts.width) + ", \"Height\": " + std::to_string(f.facts.height);
+  if (f.facts.orientation > 0) out += ", \"Orientation\": " + std::to_string(f.facts.orientation);
+  return out;
+}
+
+std::string TextFound(const Found& f) {
+  if (!f.problem.empty()) return "  damaged: " + f.problem;
+  std::string out = "  " + f.facts.kind;
+  if (f.facts.width > 0) out += " " + std::to_string(f.facts.width) + " x " + std::to_string(f.facts.height);
+  if (f.facts.orientation > 0) out += " orientation " + std::to_string(f.facts.orientation);
+  return out;
+}
+
+void PrintJsonTable(const char* name, const std::vector<payload::MediaEntry>& table, bool last,
+                    const std::vector<Found>* found = nullptr) {
   std::printf("  \"%s\": [", name);
   for (std::size_t i = 0; i < table.size(); ++i)
-    std::printf("%s{\"Offset\": %d, \"Size\": %d, \"Ext\": %s}", i ? ", " : "", table[i].Offset,
-                table[i].Size, Json(table[i].Ext).c_str());
+    std::printf("%s{\"Offset\": %d, \"Size\": %d, \"Ext\": %s%s}", i ? ", " : "", table[i].Offset,
+                table[i].Size, Json(table[i].Ext).c_str(), found ? JsonFound((*found)[i]).c_str() : "");
   std::printf("]%s\n", last ? "" : ",");
 }
 
@@ -92,19 +132,20 @@ void PrintJson(const OpenedSaver& s) {
   for (std::size_t i = 0; i < payload::kStringCount; ++i)
     std::printf("%s%s", i ? ", " : "", Json(s.payload.strings[i]).c_str());
   std::printf("],\n");
-  PrintJsonTable("images", s.payload.images, false);
+  const std::vector<Found> found = Examine(s);
+  PrintJsonTable("images", s.payload.images, false, &found);
   PrintJsonTable("melodies", s.payload.melodies, true);
   std::printf("}\n");
 }
 
 void PrintTable(const char* title, const std::vector<payload::MediaEntry>& table,
                 std::int64_t (*position)(const payload::Layout&, const payload::MediaEntry&),
-                const payload::Layout& layout) {
+                const payload::Layout& layout, const std::vector<Found>* found = nullptr) {
   std::printf("%s: %zu\n", title, table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto& e = table[i];
-    std::printf("  %3zu  Offset %d  Size %d  Ext %s  at %lld\n", i, e.Offset, e.Size, Quoted(e.Ext).c_str(),
-                static_cast<long long>(position(layout, e)));
+    std::printf("  %3zu  Offset %d  Size %d  Ext %s  at %lld%s\n", i, e.Offset, e.Size, Quoted(e.Ext).c_str(),
+                static_cast<long long>(position(layout, e)), found ? TextFound((*found)[i]).c_str() : "");
   }
 }
 
@@ -137,7 +178,8 @@ void PrintText(const std::string& path, const OpenedSaver& s) {
   for (const char c : s.payload.strings[payload::kDefaultEffects])
     std::printf(" %d", static_cast<unsigned char>(c));
   std::printf("\n");
-  PrintTable("images", s.payload.images, payload::ImagePosition, l);
+  const std::vector<Found> found = Examine(s);
+  PrintTable("images", s.payload.images, payload::ImagePosition, l, &found);
   PrintTable("melodies", s.payload.melodies, payload::MelodyPosition, l);
 }
 

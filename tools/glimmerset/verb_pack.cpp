@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "cli.h"
+#include "media_check.h"
 #include "payload/writer.h"
 #include "platform/files.h"
 #include "saver_io.h"
@@ -22,7 +23,7 @@ const char kPackUsage[] =
     "[--effects all|none|LIST] [--seconds N] [--order sequential|random|mixed] "
     "[--display none|stretch|fit] [--speed 1-10] [--loop|--no-loop] [--mute] [--shuffle] "
     "[--desktop-start] [--background FILE | --gradient 1-8] [--color1 RRGGBB] [--color2 RRGGBB] "
-    "[--preview FILE.bmp] [--melody FILE]... ITEM...";
+    "[--preview FILE.bmp] [--melody FILE]... [--no-check] ITEM...";
 
 namespace {
 
@@ -64,6 +65,27 @@ std::string EffectList(const std::optional<std::string>& value) {
   return list;
 }
 
+// Every file as the player will read it, so that a damaged picture or a
+// misnamed melody is found now rather than skipped at show time.
+void CheckMedia(const std::vector<std::string>& items, const std::optional<std::string>& background,
+                const std::optional<std::string>& preview, const std::vector<std::string>& melodies) {
+  auto check = [](const std::string& path, bool melody) {
+    PathSource source(path);
+    try {
+      if (melody)
+        CheckMelody(ExtensionOf(path), source, 0, source.Size());
+      else
+        CheckShown(ExtensionOf(path), source, 0, source.Size());
+    } catch (const MediaProblem& problem) {
+      throw Failure(path + ": " + problem.what());
+    }
+  };
+  if (preview) check(*preview, false);
+  for (const std::string& item : items) check(item, false);
+  if (background) check(*background, false);
+  for (const std::string& melody : melodies) check(melody, true);
+}
+
 // The temporary file beside the output that becomes the output only when
 // everything has been written; on any failure it is removed.
 class PartialFile {
@@ -103,7 +125,7 @@ class PartialFile {
 }  // namespace
 
 int RunPack(const VerbArgs& arguments) {
-  Args args(arguments, {"--loop", "--no-loop", "--mute", "--shuffle", "--desktop-start"});
+  Args args(arguments, {"--loop", "--no-loop", "--mute", "--shuffle", "--desktop-start", "--no-check"});
   const std::string out = args.Require("-o");
   const std::string player = args.Require("--player");
   payload::PayloadStrings strings;
@@ -134,6 +156,7 @@ int RunPack(const VerbArgs& arguments) {
   d.BackColor2 = PayloadColour("--color2", args.Take("--color2"), 0x000080);
   const auto preview = args.Take("--preview");
   const std::vector<std::string> melodies = args.TakeAll("--melody");
+  const bool check = !args.TakeFlag("--no-check");
   args.Finish();
   const std::vector<std::string>& items = args.Operands();
   if (items.empty()) throw UsageError("at least one picture or video is needed");
@@ -141,7 +164,7 @@ int RunPack(const VerbArgs& arguments) {
   for (const std::string& item : items) {
     if (!IsShownExt(ExtensionOf(item)))
       throw UsageError(item + ": the player shows no file of extension '" + ExtensionOf(item) +
-                       "' (bmp, ico, wmf, emf, jpg, jpeg, gif, avi, mpeg, mpg)");
+                       "' (bmp, ico, wmf, emf, jpg, jpeg, gif, png, avi, mpeg, mpg)");
   }
   if (background && !IsPictureExt(ExtensionOf(*background)))
     throw UsageError(*background + ": not a picture the player can draw as background");
@@ -150,6 +173,8 @@ int RunPack(const VerbArgs& arguments) {
     if (ext.empty() || ext.size() > payload::kExtSize)
       throw UsageError(melody + ": a melody needs an extension of at most 4 characters after the dot");
   }
+
+  if (check) CheckMedia(items, background, preview, melodies);
 
   std::deque<PathSource> sources;
   payload::SaverContent content;
