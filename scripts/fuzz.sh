@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs the fuzz targets of the payload reader and
-# of the picture decoders, each for a bounded time.
+# Builds the fuzz preset and runs the fuzz targets of the payload reader, the
+# picture decoders and the settings reader, each for a bounded time, from the
+# seed corpora kept in the repository.
 # Usage: scripts/fuzz.sh [SECONDS] (default 60, for each target).
 # Exits non-zero when the target crashes or a sanitizer reports an error.
 set -euo pipefail
@@ -10,7 +11,7 @@ build="${GS_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j2 --target payload_reader_fuzz make_seed_corpus decoders_fuzz
+cmake --build "$build" -j2 --target payload_reader_fuzz make_seed_corpus decoders_fuzz settings_reader_fuzz
 
 corpus="$build/fuzz-corpus"
 mkdir -p "$corpus" "$build/fuzz-artifacts"
@@ -22,3 +23,8 @@ decoder_corpus="$build/decoders-corpus"
 mkdir -p "$decoder_corpus"
 "$build/bin/decoders_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" "$decoder_corpus" "$root/tests/imaging/data"
+
+settings_corpus="$build/settings-corpus"
+mkdir -p "$settings_corpus"
+"$build/bin/settings_reader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" "$settings_corpus" "$root/fuzz/corpus/settings"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "music/playlist.h"
@@ -9,8 +10,8 @@
 namespace gs::music {
 namespace {
 
-std::vector<int> Play(int count, bool shuffle, bool loop, int steps) {
-  platform::Random r(3);
+std::vector<int> Play(int count, bool shuffle, bool loop, int steps, std::uint64_t seed = 3) {
+  platform::Random r(seed);
   MelodyPlaylist list;
   if (shuffle) list.CurrentMelody = 0;
   std::vector<int> out;
@@ -38,6 +39,17 @@ TEST(MelodyPlaylist, ShuffledPassesAndTheEndOfTheList) {
   std::sort(second.begin(), second.end());
   EXPECT_EQ(second, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(Play(0, true, true, 2), (std::vector<int>{-1, -1}));
+}
+
+TEST(MelodyPlaylist, EveryMelodyStartsAShuffledPassForSomeSeed) {
+  std::vector<int> starts(2, 0);
+  for (std::uint64_t seed = 1; seed <= 64; ++seed) {
+    const auto order = Play(2, true, true, 8, seed);
+    for (std::size_t pass = 0; pass < order.size(); pass += 2) ++starts[static_cast<std::size_t>(order[pass])];
+  }
+  // 256 passes: a fair shuffle starts about half of them with each melody.
+  EXPECT_GT(starts[0], 64);
+  EXPECT_GT(starts[1], 64);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ TEST(ConfigPanel, ValuesOutsideTheControlsLimitsAndTheRoundTrip) {
   s.EffectSpeed = 12;
   s.DesktopStart = true;
   s.Mute = true;
+  s.ShuffleMelody = true;  // with Loop off, so a swap of the two shows
+  s.Loop = false;
   s.Effect = {1, 3, 102};
   FillPanel(p.Panel(), s);
   const SaverSettings back = SettingsFromPanel(p.Panel());
@@ -35,6 +37,7 @@ TEST(ConfigPanel, ValuesOutsideTheControlsLimitsAndTheRoundTrip) {
   EXPECT_TRUE(back.DesktopStart);
   EXPECT_TRUE(back.Mute);
   EXPECT_FALSE(back.Loop);
+  EXPECT_TRUE(back.ShuffleMelody);
   EXPECT_EQ(back.Effect, s.Effect);
   s.Effect = std::string(1, static_cast<char>(103));
   EXPECT_THROW(FillPanel(p.Panel(), s), EffectListError);

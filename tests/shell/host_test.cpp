@@ -57,6 +57,8 @@ TEST_F(HostTest, VerifyPasswordDecisionTable) {
       {"/s", MemoryRegistry::Dword{1}, Unavailable, true, true},
       {"/s", MemoryRegistry::String{"1"}, Refused, false, true},
       {"/s", MemoryRegistry::String{"0"}, Refused, true, false},
+      // Stored as neither a number nor a text: the check stays on.
+      {"/s", MemoryRegistry::Binary{{0, 0, 0, 0}}, Refused, false, true},
   };
   for (const auto& c : cases) {
     platform::MemoryRegistry reg;

@@ -34,6 +34,9 @@ TEST(PreviewSession, ThePreviewPictureIsStretchedOverTheWindow) {
   EXPECT_TRUE(s.Window().Closed());
   EXPECT_TRUE(s.platform.shell().opened.empty());
   EXPECT_FALSE(s.registry.KeyExists("\\Software\\Glimmerset\\Test Saver"));
+  // Not even under another title: nothing is written at all.
+  EXPECT_TRUE(s.registry.writes.empty());
+  EXPECT_TRUE(s.registry.created.empty());
   EXPECT_TRUE(s.TempFiles().empty());
 }
 
@@ -169,6 +172,9 @@ TEST(PasswordSession, TheSystemDialogRunsAndTheProgramEndsWithoutSaving) {
   EXPECT_TRUE(s.platform.app().terminated);
   EXPECT_FALSE(s.platform.window().visible);
   EXPECT_FALSE(s.registry.KeyExists("\\Software\\Glimmerset\\Test Saver"));
+  // Not even under another title: nothing is written at all.
+  EXPECT_TRUE(s.registry.writes.empty());
+  EXPECT_TRUE(s.registry.created.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Slide geometry and step tables, against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -79,6 +80,28 @@ TEST(SlideOrder, NoPicturesLeaveTheIndexAndOneMixedPictureRepeats) {
   EXPECT_EQ(current, 1);
   ChooseNext(3, -1, current, deck, r);
   EXPECT_EQ(current, 2);
+}
+
+TEST(SlideOrder, MixedPassesNeverStartWithTheLastPictureForAnySeed) {
+  for (int count : {2, 3, 5}) {
+    for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+      platform::Random r(seed);
+      std::vector<int> deck;
+      int current = -1;
+      std::vector<int> seen;
+      for (int i = 0; i < 6 * count; ++i) {
+        ChooseNext(count, kMixed, current, deck, r);
+        seen.push_back(current);
+      }
+      for (int pass = 0; pass < 6; ++pass) {
+        const auto begin = seen.begin() + pass * count;
+        std::vector<int> one(begin, begin + count);
+        std::sort(one.begin(), one.end());
+        for (int i = 0; i < count; ++i) ASSERT_EQ(one[static_cast<std::size_t>(i)], i) << count << " " << seed;
+        if (pass > 0) ASSERT_NE(*begin, *(begin - 1)) << count << " " << seed;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ std::unique_ptr<RegistryKey> MemoryRegistry::OpenCurrentUser(const std::string& 
   if (!keys_.count(key)) {
     if (!create) return nullptr;
     if (fail_writes) throw RegistryError("cannot create key '" + path + "'");
+    created.push_back(path);
     CreateWithParents(key);
   }
   return std::make_unique<OpenKey>(*this, key);

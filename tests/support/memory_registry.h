@@ -37,8 +37,10 @@ class MemoryRegistry : public Registry {
   bool fail_writes = false;
   // Failures by key path (as given to OpenCurrentUser) or value name.
   Fault open_fault, read_fault, write_fault;
-  // Names of the values written through opened keys, in order.
+  // Names of the values written through opened keys, in order, and the
+  // keys created through OpenCurrentUser.
   std::vector<std::string> writes;
+  std::vector<std::string> created;
 
  private:
   struct Key {
