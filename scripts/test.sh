@@ -50,6 +50,17 @@ build() {
 }
 
 build native && { step "test native"; run_ctest native build/native; }
+# A long show on the test double's virtual clock: memory, open files and
+# temporary files must stay flat. Two virtual hours here; 24 by hand.
+if [ -x build/native/bin/soak ]; then
+  step "a long show on the virtual clock"
+  if build/native/bin/soak "${SOAK_HOURS:-2}"; then
+    passed=$((passed + 1))
+  else
+    failures+=("soak: the long show failed")
+    failed=$((failed + 1))
+  fi
+fi
 build native-asan && { step "test native-asan"; run_ctest native-asan build/native-asan; }
 
 # The Windows builds link libjpeg-turbo and giflib cross-built from Debian's
