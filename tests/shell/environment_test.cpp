@@ -131,7 +131,7 @@ TEST(Environment, ClosingWhileAMelodyPlaysClosesTheDeviceBeforeDeletingItsFile) 
   s.Write(FullPlan());
   s.files.log = &s.platform.log;
   s.Start({"/s"});
-  s.platform.PostKey('A');
+  s.platform.PostClose();  // the system closes the window: no input, no password
   s.platform.Pump0();
   const auto& log = s.platform.log;
   EXPECT_LT(IndexOf(log, "media.close " + s.files.TempFolder() + "SSSND.wav"), IndexOf(log, "delete SSSND.wav"));
