@@ -97,8 +97,12 @@ TEST(SlideOrder, MixedPassesNeverStartWithTheLastPictureForAnySeed) {
         const auto begin = seen.begin() + pass * count;
         std::vector<int> one(begin, begin + count);
         std::sort(one.begin(), one.end());
-        for (int i = 0; i < count; ++i) ASSERT_EQ(one[static_cast<std::size_t>(i)], i) << count << " " << seed;
-        if (pass > 0) ASSERT_NE(*begin, *(begin - 1)) << count << " " << seed;
+        for (int i = 0; i < count; ++i) {
+          ASSERT_EQ(one[static_cast<std::size_t>(i)], i) << count << " " << seed;
+        }
+        if (pass > 0) {
+          ASSERT_NE(*begin, *(begin - 1)) << count << " " << seed;
+        }
       }
     }
   }
