@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   shell::Saver saver(p);
   saver.Start();
 
-  std::printf("hour  resident KiB  open files  most temp files  pictures  transitions\n");
+  std::printf("hour  resident KiB  open files  most temp files  slide ticks  processing points\n");
   long first_hour_kib = 0, last_kib = 0;
   std::size_t most_temp = 0;
   int failures = 0;
@@ -118,9 +118,18 @@ int main(int argc, char** argv) {
     p.PostKey(platform::msg::kVkF2);
     p.PostInput({platform::msg::kKeyUp, platform::msg::kVkF2, 0});
     p.Pump0();
+    // The double keeps a record of every call; what it keeps is not the
+    // show's memory.
+    p.log.clear();
+    p.image().invalidated.clear();
+    p.window().texts.clear();
+    p.media().played.clear();
+    files.created.clear();
+    files.deleted.clear();
+    files.renamed.clear();
     last_kib = ResidentKiB();
     if (hour == 1) first_hour_kib = last_kib;
-    std::printf("%4d  %12ld  %10d  %15zu  %8d  %11d\n", hour, last_kib, files.open_files, most_temp,
+    std::printf("%4d  %12ld  %10d  %15zu  %11d  %17d\n", hour, last_kib, files.open_files, most_temp,
                 p.slide_timer().ticks, p.process_count);
     std::fflush(stdout);
     if (files.open_files != 0) ++failures;

@@ -51,10 +51,10 @@ build() {
 
 build native && { step "test native"; run_ctest native build/native; }
 # A long show on the test double's virtual clock: memory, open files and
-# temporary files must stay flat. Two virtual hours here; 24 by hand.
+# temporary files must stay flat. Four virtual hours here; 24 by hand.
 if [ -x build/native/bin/soak ]; then
   step "a long show on the virtual clock"
-  if build/native/bin/soak "${SOAK_HOURS:-2}"; then
+  if build/native/bin/soak "${SOAK_HOURS:-4}"; then
     passed=$((passed + 1))
   else
     failures+=("soak: the long show failed")
