@@ -34,6 +34,7 @@ struct JpegState {
   gfx::Bitmap out;
   std::vector<gfx::Pixel> first_row;
   ShownSize shown;
+  ShownSize natural;  // before any reduction, as stored
   bool created = false;
 
   ~JpegState() {
@@ -124,6 +125,7 @@ bool Run(JpegState& state, std::span<const std::uint8_t> bytes) {
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  state.natural = {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
   ChooseScale(cinfo, state.shown);
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
@@ -256,7 +258,7 @@ int JpegOrientation(std::span<const std::uint8_t> bytes) {
   return 1;
 }
 
-gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ShownSize shown) {
+gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ShownSize shown, ShownSize* natural) {
   if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
   const int orientation = JpegOrientation(bytes);
   JpegState state;
@@ -272,6 +274,8 @@ gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ShownSize shown) {
   gfx::Pixel* p = state.out.Data();
   const std::size_t n = static_cast<std::size_t>(state.out.Width()) * static_cast<std::size_t>(state.out.Height());
   for (std::size_t i = 0; i < n; ++i) p[i] &= 0x00FFFFFFu;
+  if (natural != nullptr)
+    *natural = orientation >= 5 ? ShownSize{state.natural.height, state.natural.width} : state.natural;
   if (orientation != 1) return Orient(state.out, orientation);
   return std::move(state.out);
 }

@@ -16,7 +16,8 @@ namespace gs::imaging {
 // smallest of those not smaller than `shown` on either side, which saves
 // most of the time and memory of decoding a large photo for a smaller
 // screen.
-gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ShownSize shown = {});
+// `natural`, when given, receives the turned picture's own size.
+gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ShownSize shown = {}, ShownSize* natural = nullptr);
 
 // The EXIF orientation of a JPEG file, 1 to 8 (the TIFF meanings: 1 as
 // stored, 2 mirrored left to right, 3 turned half round, 4 mirrored top to

@@ -56,7 +56,10 @@ Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> 
   if (e == "bmp") {
     picture.pixels = DecodeBmp(bytes);
   } else if (e == "jpg" || e == "jpeg") {
-    picture.pixels = DecodeJpeg(bytes, shown);
+    ShownSize natural;
+    picture.pixels = DecodeJpeg(bytes, shown, &natural);
+    picture.natural_width = natural.width;
+    picture.natural_height = natural.height;
   } else if (e == "gif") {
     picture = DecodeGif(bytes);
   } else if (e == "png") {

@@ -29,6 +29,14 @@ struct Picture {
                                  static_cast<std::size_t>(x)];
   }
   bool Transparent(int x, int y) const { return Alpha(x, y) == 0; }
+
+  // The picture's own size, from which fitting it to the screen is worked
+  // out; larger than the pixels kept when a large file was decoded smaller
+  // for the size it is shown at. Zero: the size of the pixels.
+  int natural_width = 0;
+  int natural_height = 0;
+  int NaturalWidth() const { return natural_width > 0 ? natural_width : Width(); }
+  int NaturalHeight() const { return natural_height > 0 ? natural_height : Height(); }
 };
 
 // The size a picture will be shown at, for decoders that can save work by

@@ -365,10 +365,14 @@ void TSSWindow::LoadImage(int index) {
       copy.Release();
       return;
     }
-    const imaging::Picture picture = slideshow::LoadPictureFile(p_.Files(), copy.Path(), p_.Metafiles());
+    // Stretched or fitted, a picture is never shown larger than the screen
+    // in both directions, so a large photo may be decoded smaller.
+    const imaging::ShownSize shown =
+        header_.Stretch == slideshow::kNoResize ? imaging::ShownSize{} : imaging::ShownSize{work.Width(), work.Height()};
+    const imaging::Picture picture = slideshow::LoadPictureFile(p_.Files(), copy.Path(), p_.Metafiles(), shown);
     slideshow::DrawPicture(canvas, picture,
-                           slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.Width(),
-                                                  picture.Height()));
+                           slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.NaturalWidth(),
+                                                  picture.NaturalHeight()));
     shown_image_ = index;
     picture_shown_ = true;
     if (plain_draw_) {

@@ -6,10 +6,10 @@
 namespace gs::slideshow {
 
 imaging::Picture LoadPictureFile(platform::FileSystem& files, const std::string& path,
-                                 const imaging::MetafileHook& metafiles) {
+                                 const imaging::MetafileHook& metafiles, imaging::ShownSize shown) {
   const std::string ext = std::filesystem::path(path).extension().string();
   const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(files, path);
-  return imaging::DecodePicture(ext, bytes, metafiles);
+  return imaging::DecodePicture(ext, bytes, metafiles, shown);
 }
 
 void DrawPicture(gfx::Canvas& canvas, const imaging::Picture& picture, const gfx::Rect& dest) {

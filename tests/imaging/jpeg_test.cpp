@@ -210,6 +210,9 @@ TEST_P(JpegShownSize, DecodesAtTheSmallestScaleCoveringIt) {
   ASSERT_EQ(p.Width(), c.width);
   ASSERT_EQ(p.Height(), c.height);
   EXPECT_TRUE(QuadrantsAre(p.pixels, kRed, kGreen, kBlue, kWhite));
+  // Fitting is worked out from the picture's own size whatever was kept.
+  EXPECT_EQ(p.NaturalWidth(), 64);
+  EXPECT_EQ(p.NaturalHeight(), 32);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,6 +231,8 @@ TEST(Jpeg, TurnedPicturesTakeTheShownSizeAfterTurning) {
   EXPECT_EQ(half.Width(), 8);
   EXPECT_EQ(half.Height(), 16);
   EXPECT_TRUE(QuadrantsAre(half.pixels, kBlue, kRed, kWhite, kGreen));
+  EXPECT_EQ(half.NaturalWidth(), 16);
+  EXPECT_EQ(half.NaturalHeight(), 32);
   const Picture full = DecodePicture("jpg", b, {}, {9, 16});
   EXPECT_EQ(full.Width(), 16);
   EXPECT_EQ(full.Height(), 32);
