@@ -1,11 +1,11 @@
+// The configuration panel's pages, their controls, and the commands they
+// send to the core.
 #include "win32/config_dialog.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
-
-#include "win32/resource.h"
 
 namespace gs::win32 {
 namespace {
@@ -17,14 +17,12 @@ HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
 
 }  // namespace
 
-// ------------------------------------------------------------------ CfgBox
-
 WinConfigPanel::~WinConfigPanel() {
   if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
 }
 
 void WinConfigPanel::Create(HWND parent) {
-  HINSTANCE instance = p_.Instance();
+  HINSTANCE instance = instance_;
   dialog_ = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CFGBOX), parent, PanelProc,
                                reinterpret_cast<LPARAM>(this));
   if (!dialog_) return;
@@ -198,7 +196,7 @@ bool WinConfigPanel::Check(HWND page, int id) {
 }
 
 void WinConfigPanel::Send(platform::PanelCommand command) {
-  if (platform::PlatformEvents* events = p_.Events()) events->OnPanelCommand(command);
+  if (platform::PlatformEvents* events = events_.Get()) events->OnPanelCommand(command);
 }
 
 INT_PTR WinConfigPanel::Command(HWND page, WPARAM wparam, LPARAM) {
@@ -264,135 +262,6 @@ INT_PTR CALLBACK WinConfigPanel::PanelProc(HWND hwnd, UINT message, WPARAM wpara
       return self->Command(hwnd, wparam, lparam);
     case WM_NOTIFY:
       return self->Notify(*reinterpret_cast<const NMHDR*>(lparam));
-    default:
-      return FALSE;
-  }
-}
-
-// ------------------------------------------------------------------ About
-
-WinAboutBox::~WinAboutBox() {
-  if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
-  if (title_font_) DeleteObject(title_font_);
-  if (link_font_) DeleteObject(link_font_);
-}
-
-HWND WinAboutBox::Dialog() {
-  if (dialog_ || !owner_) return dialog_;
-  dialog_ = CreateDialogParamA(p_.Instance(), MAKEINTRESOURCEA(IDD_ABOUT), owner_, Proc,
-                               reinterpret_cast<LPARAM>(this));
-  if (!dialog_) return nullptr;
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  title_font_ = CreateFontA(-MulDiv(12, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                            "MS Sans Serif");
-  link_font_ = CreateFontA(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
-  SendDlgItemMessageA(dialog_, IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(title_font_), FALSE);
-  SendDlgItemMessageA(dialog_, IDC_ABOUT_LINK, WM_SETFONT, reinterpret_cast<WPARAM>(link_font_), FALSE);
-  FitToText(IDC_ABOUT_TITLE, 0);
-  FitToText(IDC_ABOUT_LINK, 193);
-  return dialog_;
-}
-
-// Sizes a label to its text, as an auto-sizing label does; `max_width` 0
-// means no limit.
-void WinAboutBox::FitToText(int id, int max_width) {
-  HWND label = GetDlgItem(dialog_, id);
-  char text[1024] = {};
-  GetWindowTextA(label, text, sizeof text);
-  HDC dc = GetDC(label);
-  auto font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
-  HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
-  SIZE size{};
-  GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
-  int width = size.cx + 2;
-  if (max_width > 0) width = std::min(width, max_width);
-  SetWindowPos(label, nullptr, 0, 0, width, size.cy + 2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void WinAboutBox::SetTitleCaption(const std::string& caption) {
-  if (!Dialog()) return;
-  SetDlgItemTextA(dialog_, IDC_ABOUT_TITLE, caption.c_str());
-  FitToText(IDC_ABOUT_TITLE, 0);
-}
-
-void WinAboutBox::SetTextCaption(const std::string& caption) {
-  if (!Dialog()) return;
-  SetDlgItemTextA(dialog_, IDC_ABOUT_TEXT, caption.c_str());
-}
-
-void WinAboutBox::SetLinkCaption(const std::string& caption) {
-  if (!Dialog()) return;
-  SetDlgItemTextA(dialog_, IDC_ABOUT_LINK, caption.c_str());
-  FitToText(IDC_ABOUT_LINK, 193);
-}
-
-void WinAboutBox::SetLinkVisible(bool visible) {
-  if (!Dialog()) return;
-  ShowWindow(GetDlgItem(dialog_, IDC_ABOUT_LINK), visible ? SW_SHOWNA : SW_HIDE);
-}
-
-void WinAboutBox::ShowModal() {
-  if (!Dialog()) return;
-  RECT r;
-  GetWindowRect(dialog_, &r);
-  const int w = r.right - r.left;
-  const int h = r.bottom - r.top;
-  SetWindowPos(dialog_, HWND_TOP, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-               0, 0, SWP_NOSIZE);
-  HWND owner = p_.MainHwnd();
-  EnableWindow(owner, FALSE);
-  done_ = false;
-  ShowWindow(dialog_, SW_SHOW);
-  SetForegroundWindow(dialog_);
-  SetFocus(GetDlgItem(dialog_, IDOK));
-  p_.RunModal(dialog_, done_);
-  EnableWindow(owner, TRUE);
-  ShowWindow(dialog_, SW_HIDE);
-  if (IsWindow(owner)) SetForegroundWindow(owner);
-}
-
-INT_PTR CALLBACK WinAboutBox::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrA(hwnd, DWLP_USER, lparam);
-    return FALSE;
-  }
-  auto* self = reinterpret_cast<WinAboutBox*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-  if (!self) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
-        self->done_ = true;
-        return TRUE;
-      }
-      if (LOWORD(wparam) == IDC_ABOUT_LINK && HIWORD(wparam) == STN_CLICKED) {
-        if (platform::PlatformEvents* events = self->p_.Events()) events->OnAboutLinkClick();
-        return TRUE;
-      }
-      return FALSE;
-    case WM_CLOSE:
-      self->done_ = true;
-      return TRUE;
-    case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lparam) == GetDlgItem(hwnd, IDC_ABOUT_LINK)) {
-        auto dc = reinterpret_cast<HDC>(wparam);
-        SetTextColor(dc, RGB(0, 0, 255));
-        SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
-      }
-      return FALSE;
-    case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wparam) == GetDlgItem(hwnd, IDC_ABOUT_LINK)) {
-        SetCursor(LoadCursor(nullptr, IDC_HAND));
-        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, TRUE);
-        return TRUE;
-      }
-      return FALSE;
     default:
       return FALSE;
   }

@@ -5,7 +5,7 @@
 #include <mmsystem.h>
 #include <digitalv.h>
 
-#include "win32/win_platform.h"
+#include "win32/media_mci.h"
 
 namespace gs::win32 {
 namespace {
@@ -65,7 +65,7 @@ void MciPlayer::OnNotify(WPARAM flags, LPARAM device) {
   // A completion of a device closed since is stale.
   if (device_ == 0 || static_cast<UINT>(device) != device_) return;
   last_ = ResultOf(flags);
-  if (platform::PlatformEvents* events = p_.Events()) events->OnMediaNotify(last_);
+  if (platform::PlatformEvents* events = events_.Get()) events->OnMediaNotify(last_);
 }
 
 void MciPlayer::Close() {

@@ -1,3 +1,5 @@
+// GDI plays the metafiles that the platform-free decoders leave to the
+// front-end.
 #include "win32/metafile.h"
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 
 #include "imaging/error.h"
 #include "imaging/limits.h"
+#include "win32/dib_canvas.h"
 
 namespace gs::win32 {
 namespace {
@@ -32,32 +35,15 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
 
 // Plays the metafile onto a fresh 32-bit bitmap filled with `background`.
 std::vector<std::uint32_t> Render(HENHMETAFILE mf, int width, int height, COLORREF background) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC dc = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) {
-    DeleteDC(dc);
-    throw imaging::DecodeError("not enough memory for the metafile picture");
-  }
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  DibCanvas canvas(width, height);
+  if (!canvas.Ok()) throw imaging::DecodeError("not enough memory for the metafile picture");
   RECT all{0, 0, width, height};
   HBRUSH brush = CreateSolidBrush(background);
-  FillRect(dc, &all, brush);
+  FillRect(canvas.Dc(), &all, brush);
   DeleteObject(brush);
-  const BOOL played = PlayEnhMetaFile(dc, mf, &all);
-  GdiFlush();
+  const BOOL played = PlayEnhMetaFile(canvas.Dc(), mf, &all);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  std::memcpy(pixels.data(), bits, pixels.size() * sizeof(std::uint32_t));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  std::memcpy(pixels.data(), canvas.Bits(), canvas.Bytes());
   if (!played) throw imaging::DecodeError("the metafile cannot be played");
   return pixels;
 }
