@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
 
   // Qt takes its own options (-display ...) from what it is given; ours
   // are parsed already.
+  // Qt 6.4's other media back-end (FFmpeg) crashes where there is no sound
+  // device; GStreamer plays silently there and still reports the end.
+  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication app(qt_argc, qt_argv);
