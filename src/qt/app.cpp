@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "qt/config_dialog.h"
 #include "qt/qt_platform.h"
 #include "qt/text.h"
 
@@ -83,6 +84,7 @@ void QtPump::Sleep(int milliseconds) {
 
 void QtPump::ProcessMessages() {
   p_.ImageWidget().Present();
+  if (p_.ConfigMode()) p_.ConfigWidget().Demo().Present();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVideoWidget>
 #include <algorithm>
 
@@ -45,7 +46,17 @@ void QtImage::Resize(int width, int height) {
 void QtImage::Invalidate(const gfx::Rect& changed) {
   const QRect r = QRect(changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top) &
                   QRect(0, 0, picture_.Width(), picture_.Height());
-  if (!r.isEmpty()) damage_ += r;
+  if (r.isEmpty()) return;
+  damage_ += r;
+  // A change made outside a transition has no message-processing point
+  // after it: the event loop presents it once the core returns to it.
+  if (!present_queued_) {
+    present_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      present_queued_ = false;
+      Present();
+    });
+  }
 }
 
 void QtImage::Present() {

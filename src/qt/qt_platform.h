@@ -58,6 +58,7 @@ class QtImage : public QWidget, public platform::ImageControl {
  private:
   gfx::Bitmap picture_;
   QRegion damage_;
+  bool present_queued_ = false;
 };
 
 class QtVideoPanel : public platform::VideoPanel {
