@@ -84,7 +84,7 @@ void QtPump::Sleep(int milliseconds) {
 
 void QtPump::ProcessMessages() {
   p_.ImageWidget().Present();
-  if (p_.ConfigMode()) p_.ConfigWidget().Demo().Present();
+  if (p_.ConfigMode()) p_.ConfigPanelService().Demo().Present();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -4,6 +4,7 @@
 // captions and accelerators of the Windows dialogs.
 #include <QDialog>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,44 @@ class QTabWidget;
 
 namespace gs::qt {
 
-class QtConfigPanel : public QWidget, public platform::ConfigPanel {
+// The panel's controls; made only when the dialog is shown, since building
+// a widget tree with text loads fonts and styles, which a show does not
+// need before its first picture.
+struct ConfigWidgets : QWidget {
+  ConfigWidgets(QtPlatform& p, QWidget* parent, QtImage& demo);
+  void keyPressEvent(QKeyEvent* event) override;
+  void Send(platform::PanelCommand command);
+
+  QtPlatform& p;
+  QTabWidget* pages;
+  QSpinBox* seconds;
+  QComboBox* order;
+  QCheckBox* desktop;
+  QComboBox* mode;
+  QSlider* speed;
+  QListWidget* effects;
+  QCheckBox* loop;
+  QCheckBox* shuffle;
+  QCheckBox* mute;
+  QPushButton* about;
+  QPushButton* website;
+  QPushButton* select_all;
+  QPushButton* close;
+  bool filling = false;
+};
+
+// CfgBox as values until its widgets exist, and as its widgets after.
+class QtConfigPanel : public platform::ConfigPanel {
  public:
-  QtConfigPanel(QtPlatform& p, QWidget* parent);
+  explicit QtConfigPanel(QtPlatform& p);
+  ~QtConfigPanel() override;
+  QtConfigPanel(const QtConfigPanel&) = delete;
+  QtConfigPanel& operator=(const QtConfigPanel&) = delete;
+
+  // Makes the widgets inside `parent` (once) and shows the values in them.
+  ConfigWidgets& Build(QWidget* parent);
+  // nullptr until built.
+  ConfigWidgets* Widgets() { return widgets_; }
 
   void SetSeconds(int seconds) override;
   int Seconds() override;
@@ -49,53 +85,46 @@ class QtConfigPanel : public QWidget, public platform::ConfigPanel {
   platform::ImageControl& DemoImage() override { return *demo_; }
   QtImage& Demo() { return *demo_; }
 
-  // The controls, for tests that work the dialog as a user would.
-  QTabWidget* Pages() { return pages_; }
-  QListWidget* Effects() { return effects_; }
-  QPushButton* CloseButton() { return close_; }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
-  void Send(platform::PanelCommand command);
+  void ShowNames();
+  void ShowChecks();
 
   QtPlatform& p_;
-  QTabWidget* pages_;
-  QSpinBox* seconds_;
-  QComboBox* order_;
-  QCheckBox* desktop_;
-  QComboBox* mode_;
-  QSlider* speed_;
-  QListWidget* effects_;
-  QtImage* demo_;
-  QCheckBox* loop_;
-  QCheckBox* shuffle_;
-  QCheckBox* mute_;
-  QPushButton* about_;
-  QPushButton* website_;
-  QPushButton* close_;
-  bool filling_ = false;
+  ConfigWidgets* widgets_ = nullptr;  // owned by its parent
+  QtImage* demo_;                      // owned by widgets_ once built
+  std::unique_ptr<QtImage> unparented_demo_;
+  int seconds_ = 1;
+  int order_ = -1;
+  int mode_ = -1;
+  bool desktop_ = false;
+  int speed_ = 1;
+  std::vector<std::string> names_;
+  std::vector<bool> checks_;
+  bool loop_ = false;
+  bool shuffle_ = false;
+  bool mute_ = false;
+  bool website_ = true;
 };
 
 class QtAboutBox : public platform::AboutBox {
  public:
-  explicit QtAboutBox(QtPlatform& p);
+  explicit QtAboutBox(QtPlatform& p) : p_(p) {}
   ~QtAboutBox() override;
   void SetTitleCaption(const std::string& caption) override;
   void SetTextCaption(const std::string& caption) override;
   void SetLinkCaption(const std::string& caption) override;
   void SetLinkVisible(bool visible) override;
-  platform::WindowHandle Handle() override { return reinterpret_cast<platform::WindowHandle>(dialog_.get()); }
+  platform::WindowHandle Handle() override { return reinterpret_cast<platform::WindowHandle>(&Dialog()); }
   void ShowModal() override;
-  QDialog& Dialog() { return *dialog_; }
+  // Made at the first use, as the panel's widgets are.
+  QDialog& Dialog();
 
  private:
   QtPlatform& p_;
   std::unique_ptr<QDialog> dialog_;
-  QLabel* title_;
-  QLabel* text_;
-  QLabel* link_;
+  QLabel* title_ = nullptr;
+  QLabel* text_ = nullptr;
+  QLabel* link_ = nullptr;
 };
 
 }  // namespace gs::qt

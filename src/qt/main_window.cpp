@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVideoWidget>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "qt/config_dialog.h"
 #include "qt/foreign_window.h"
@@ -17,6 +19,8 @@
 
 namespace gs::qt {
 namespace {
+
+constexpr int kFirstPictureWaitMs = 1000;
 
 // The core's pixel is 0x00RRGGBB in native byte order, which is the layout
 // of Format_RGB32 (whose top byte Qt ignores): the bitmap is shown as is.
@@ -38,9 +42,11 @@ QtImage::QtImage(QWidget* parent) : QWidget(parent) {
 }
 
 void QtImage::Resize(int width, int height) {
-  if (width != picture_.Width() || height != picture_.Height()) picture_.Resize(width, height);
+  if (width != picture_.Width() || height != picture_.Height()) {
+    picture_.Resize(width, height);
+    damage_ = QRegion();
+  }
   resize(width, height);
-  damage_ = QRegion();
 }
 
 void QtImage::Invalidate(const gfx::Rect& changed) {
@@ -63,7 +69,9 @@ void QtImage::Present() {
   if (damage_.isEmpty()) return;
   const QRegion changed = damage_;
   damage_ = QRegion();
-  if (isVisible()) repaint(changed);
+  if (!isVisible()) return;
+  repaint(changed);
+  ++presents_;
 }
 
 void QtImage::paintEvent(QPaintEvent* event) {
@@ -72,38 +80,55 @@ void QtImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : event->region()) painter.drawImage(r, image, r);
+  if (on_first_paint) {
+    // Painted into the window's buffer, which Qt hands to X right after.
+    auto once = std::move(on_first_paint);
+    on_first_paint = nullptr;
+    once();
+  }
 }
 
 // ------------------------------------------------------------ video panel
 
-QtVideoPanel::QtVideoPanel(QWidget* parent) : widget_(new QVideoWidget(parent)) {
+QVideoWidget* QtVideoPanel::Widget() {
+  if (widget_) return widget_;
+  widget_ = new QVideoWidget(parent_);
   widget_->setAspectRatioMode(Qt::IgnoreAspectRatio);
   widget_->setAutoFillBackground(true);
   QPalette palette = widget_->palette();
   palette.setColor(QPalette::Window, Qt::black);
   widget_->setPalette(palette);
   widget_->setMouseTracking(true);
+  widget_->setGeometry(bounds_);
+  widget_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled_);
+  widget_->setEnabled(enabled_);
   widget_->hide();
+  return widget_;
 }
 
 void QtVideoPanel::SetEnabled(bool enabled) {
   // A disabled panel takes no input: it reaches the window beneath.
+  enabled_ = enabled;
+  if (!widget_) return;
   widget_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
   widget_->setEnabled(enabled);
 }
 
 void QtVideoPanel::SetBounds(int left, int top, int width, int height) {
-  widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  bounds_ = QRect(left, top, std::max(width, 0), std::max(height, 0));
+  if (widget_) widget_->setGeometry(bounds_);
 }
 
-gfx::Rect QtVideoPanel::ClientRect() { return {0, 0, widget_->width(), widget_->height()}; }
+gfx::Rect QtVideoPanel::ClientRect() { return {0, 0, bounds_.width(), bounds_.height()}; }
 
 void QtVideoPanel::Show() {
-  widget_->show();
+  Widget()->show();
   widget_->raise();
 }
 
-void QtVideoPanel::Hide() { widget_->hide(); }
+void QtVideoPanel::Hide() {
+  if (widget_) widget_->hide();
+}
 
 // ------------------------------------------------------------ main widget
 
@@ -206,10 +231,21 @@ QtPlatform::QtPlatform(const Options& options)
   main_->setWindowTitle(QStringLiteral("Screen Saver"));
   image_ = new QtImage(main_.get());
   video_ = std::make_unique<QtVideoPanel>(main_.get());
-  config_ = new QtConfigPanel(*this, main_.get());
-  config_->hide();
+  config_ = std::make_unique<QtConfigPanel>(*this);
   about_ = std::make_unique<QtAboutBox>(*this);
   media_ = std::make_unique<QtMedia>(*this, *video_);
+  // The moment the first picture reaches the screen, for the start-up
+  // benchmark: the wall clock, so that a script can compare it with its own.
+  const bool timing = qEnvironmentVariableIsSet("GLIMMERSET_TIMING");
+  image_->on_first_paint = [this, timing] {
+    if (timing) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+      std::fprintf(stderr, "glimmerset-player: first picture at %lld ns\n", static_cast<long long>(ns));
+    }
+    FirstPictureShown();
+  };
   // A first size; each mode sets its own before anything is drawn.
   main_->resize(800, 600);
   LayoutChildren();
@@ -235,6 +271,28 @@ void QtPlatform::LayoutChildren() {
 
 void QtPlatform::Run() {
   if (!app_->Terminated()) QCoreApplication::exec();
+}
+
+void QtPlatform::AfterFirstPicture(std::function<void()> work) {
+  // The dialog never paints the image.
+  if (first_picture_shown_ || config_mode_) {
+    QTimer::singleShot(0, main_.get(), std::move(work));
+    return;
+  }
+  if (after_first_picture_.empty()) {
+    // Should the window never be painted (never mapped), the work still
+    // gets done.
+    QTimer::singleShot(kFirstPictureWaitMs, main_.get(), [this] { FirstPictureShown(); });
+  }
+  after_first_picture_.push_back(std::move(work));
+}
+
+void QtPlatform::FirstPictureShown() {
+  if (first_picture_shown_) return;
+  first_picture_shown_ = true;
+  auto waiting = std::move(after_first_picture_);
+  after_first_picture_.clear();
+  for (auto& work : waiting) QTimer::singleShot(0, main_.get(), std::move(work));
 }
 
 void QtPlatform::Deliver(std::function<void(platform::PlatformEvents&)> event) {

@@ -7,25 +7,36 @@
 #include <QUrl>
 #include <QVideoWidget>
 
+#include "payload/format.h"
 #include "qt/qt_platform.h"
 
 namespace gs::qt {
 
-QtMedia::QtMedia(QtPlatform& p, QtVideoPanel& panel) : p_(p), panel_(panel) {
-  player_.setAudioOutput(&audio_);
-  QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia) Complete(platform::MediaResult::Successful);
-  });
-  QObject::connect(&player_, &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error error, const QString&) {
-    if (error != QMediaPlayer::NoError) Complete(platform::MediaResult::Failed);
-  });
+bool IsVideoFile(const std::string& path) {
+  const auto dot = path.rfind('.');
+  return dot != std::string::npos && payload::IsVideoExt(path.substr(dot));
 }
 
 QtMedia::~QtMedia() {
   playing_ = false;
-  player_.stop();
-  player_.setVideoOutput(nullptr);
-  player_.setSource(QUrl());
+  if (!player_) return;
+  player_->stop();
+  player_->setVideoOutput(nullptr);
+  player_->setSource(QUrl());
+}
+
+QMediaPlayer& QtMedia::Player() {
+  if (player_) return *player_;
+  player_ = std::make_unique<QMediaPlayer>();
+  audio_ = std::make_unique<QAudioOutput>();
+  player_->setAudioOutput(audio_.get());
+  QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia) Complete(platform::MediaResult::Successful);
+  });
+  QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error error, const QString&) {
+    if (error != QMediaPlayer::NoError) Complete(platform::MediaResult::Failed);
+  });
+  return *player_;
 }
 
 void QtMedia::Complete(platform::MediaResult result) {
@@ -38,13 +49,16 @@ void QtMedia::Complete(platform::MediaResult result) {
 void QtMedia::Close() {
   if (!open_) return;
   open_ = false;
+  ++generation_;
   // A play still running ends as aborted, reported only when asked for.
   const bool report = playing_ && notify_;
   playing_ = false;
   notify_ = false;
-  player_.stop();
-  player_.setVideoOutput(nullptr);
-  player_.setSource(QUrl());
+  if (player_) {
+    player_->stop();
+    player_->setVideoOutput(nullptr);
+    player_->setSource(QUrl());
+  }
   if (report) {
     playing_ = true;
     Complete(platform::MediaResult::Aborted);
@@ -56,18 +70,27 @@ void QtMedia::Open() {
   notify_ = false;
   const QString file = QString::fromStdString(file_);
   if (!QFileInfo(file).isReadable()) throw platform::MediaError("cannot open '" + file_ + "'");
-  player_.setSource(QUrl::fromLocalFile(file));
-  // The core goes on only once the file is open, as with the Windows
-  // devices; meanwhile nothing else of the core may run.
+  ++generation_;
+  video_ = IsVideoFile(file_);
+  if (video_) {
+    Player().setSource(QUrl::fromLocalFile(file));
+    WaitUntilLoaded();
+  }
+  open_ = true;
+  SetDisplayWindow(display_);
+}
+
+void QtMedia::WaitUntilLoaded() {
+  QMediaPlayer& player = Player();
   QEventLoop wait;
   QTimer limit;
   limit.setSingleShot(true);
   QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
-  const auto loaded = QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &wait, [&](auto status) {
+  const auto loaded = QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &wait, [&](auto status) {
     if (status != QMediaPlayer::LoadingMedia) wait.quit();
   });
-  const auto failed = QObject::connect(&player_, &QMediaPlayer::errorOccurred, &wait, &QEventLoop::quit);
-  const QMediaPlayer::MediaStatus now = player_.mediaStatus();
+  const auto failed = QObject::connect(&player, &QMediaPlayer::errorOccurred, &wait, &QEventLoop::quit);
+  const QMediaPlayer::MediaStatus now = player.mediaStatus();
   if (now == QMediaPlayer::LoadingMedia || now == QMediaPlayer::NoMedia) {
     limit.start(kOpenTimeoutMs);
     p_.BeginBlocking();
@@ -76,29 +99,27 @@ void QtMedia::Open() {
   }
   QObject::disconnect(loaded);
   QObject::disconnect(failed);
-  const QMediaPlayer::MediaStatus status = player_.mediaStatus();
-  if (player_.error() != QMediaPlayer::NoError || status == QMediaPlayer::InvalidMedia ||
+  const QMediaPlayer::MediaStatus status = player.mediaStatus();
+  if (player.error() != QMediaPlayer::NoError || status == QMediaPlayer::InvalidMedia ||
       status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::NoMedia) {
-    const std::string why = player_.errorString().toStdString();
-    player_.setSource(QUrl());
+    const std::string why = player.errorString().toStdString();
+    player.setSource(QUrl());
     throw platform::MediaError("cannot open '" + file_ + "'" + (why.empty() ? "" : ": " + why));
   }
-  open_ = true;
-  SetDisplayWindow(display_);
 }
 
 void QtMedia::SetDisplayWindow(platform::WindowHandle window) {
   display_ = window;
-  if (!open_) return;
-  if (window != 0 && window == panel_.Handle()) player_.setVideoOutput(panel_.Widget());
-  else player_.setVideoOutput(nullptr);
+  if (!open_ || !video_) return;
+  if (window != 0 && window == panel_.Handle()) Player().setVideoOutput(panel_.Widget());
+  else Player().setVideoOutput(nullptr);
 }
 
 gfx::Rect QtMedia::DisplayRect() {
-  if (!open_ || !player_.hasVideo()) return {};
-  QSize size = player_.metaData().value(QMediaMetaData::Resolution).toSize();
+  if (!open_ || !video_ || !Player().hasVideo()) return {};
+  QSize size = player_->metaData().value(QMediaMetaData::Resolution).toSize();
   if (!size.isValid() || size.isEmpty()) {
-    const auto tracks = player_.videoTracks();
+    const auto tracks = player_->videoTracks();
     if (!tracks.isEmpty()) size = tracks.front().value(QMediaMetaData::Resolution).toSize();
   }
   if (!size.isValid()) return {};
@@ -110,8 +131,20 @@ void QtMedia::Play() {
   if (playing_) Complete(platform::MediaResult::Superseded);
   notify_ = false;
   playing_ = true;
-  player_.setPosition(0);
-  player_.play();
+  if (video_) {
+    Player().setPosition(0);
+    Player().play();
+    return;
+  }
+  const unsigned generation = generation_;
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file_));
+  p_.AfterFirstPicture([this, generation, url] {
+    if (generation != generation_ || !playing_) return;
+    QMediaPlayer& player = Player();
+    if (player.source() != url) player.setSource(url);
+    else player.setPosition(0);
+    player.play();
+  });
 }
 
 }  // namespace gs::qt

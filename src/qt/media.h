@@ -1,12 +1,17 @@
 #pragma once
 // The media player over Qt Multimedia (GStreamer underneath): melodies
-// (WAV, MP3, MIDI) and videos (AVI, MPEG). Open waits until the file is
-// loaded, as the core expects of it; ticks and completions that arrive
-// meanwhile are held back by the platform. A play completes with end of
+// (WAV, MP3, MIDI) and videos (AVI, MPEG). A play completes with end of
 // media (Successful), an error (Failed), a new play (Superseded) or a
 // close (Aborted).
+//
+// The back-end is loaded at the first use, and a melody starts only once
+// the show's first picture is on screen: loading GStreamer takes longer
+// than the picture. A video is different: the core lays out its panel from
+// the video's size right after Open, so Open waits until the file is loaded
+// (ticks and completions meanwhile are held back by the platform).
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -18,7 +23,7 @@ class QtVideoPanel;
 
 class QtMedia : public platform::MediaPlayer {
  public:
-  QtMedia(QtPlatform& p, QtVideoPanel& panel);
+  QtMedia(QtPlatform& p, QtVideoPanel& panel) : p_(p), panel_(panel) {}
   ~QtMedia() override;
   QtMedia(const QtMedia&) = delete;
   QtMedia& operator=(const QtMedia&) = delete;
@@ -35,21 +40,30 @@ class QtMedia : public platform::MediaPlayer {
   void Play() override;
   platform::MediaResult NotifyValue() override { return last_; }
 
-  // How long Open waits for a file to load.
+  // How long Open waits for a video to load.
   static constexpr int kOpenTimeoutMs = 10000;
 
  private:
+  QMediaPlayer& Player();
+  void WaitUntilLoaded();
   void Complete(platform::MediaResult result);
   QtPlatform& p_;
   QtVideoPanel& panel_;
-  QMediaPlayer player_;
-  QAudioOutput audio_;
+  std::unique_ptr<QMediaPlayer> player_;
+  std::unique_ptr<QAudioOutput> audio_;
   std::string file_;
   platform::WindowHandle display_ = 0;
   bool open_ = false;
+  bool video_ = false;
   bool playing_ = false;  // a play waits for its completion
   bool notify_ = false;
+  // Counts opens, so that a melody start queued for a file closed since
+  // does nothing.
+  unsigned generation_ = 0;
   platform::MediaResult last_ = platform::MediaResult::Successful;
 };
+
+// Whether the core's file is a video by its extension (.avi, .mpg, .mpeg).
+bool IsVideoFile(const std::string& path);
 
 }  // namespace gs::qt

@@ -46,6 +46,10 @@ class QtImage : public QWidget, public platform::ImageControl {
   void Resize(int width, int height);
   // Repaints what changed since the last call, at once.
   void Present();
+  // How many times Present put something on screen.
+  long long Presents() const { return presents_; }
+  // Called once, after the first paint.
+  std::function<void()> on_first_paint;
 
   gfx::Bitmap& Picture() override { return picture_; }
   int Width() const override { return picture_.Width(); }
@@ -59,13 +63,16 @@ class QtImage : public QWidget, public platform::ImageControl {
   gfx::Bitmap picture_;
   QRegion damage_;
   bool present_queued_ = false;
+  long long presents_ = 0;
 };
 
+// The video widget is made at the first video: making it loads the media
+// back-end, which would otherwise delay every show's first picture.
 class QtVideoPanel : public platform::VideoPanel {
  public:
-  explicit QtVideoPanel(QWidget* parent);
-  QVideoWidget* Widget() { return widget_; }
-  platform::WindowHandle Handle() override { return reinterpret_cast<platform::WindowHandle>(widget_); }
+  explicit QtVideoPanel(QWidget* parent) : parent_(parent) {}
+  QVideoWidget* Widget();
+  platform::WindowHandle Handle() override { return reinterpret_cast<platform::WindowHandle>(this); }
   void SetEnabled(bool enabled) override;
   void SetBounds(int left, int top, int width, int height) override;
   gfx::Rect ClientRect() override;
@@ -73,7 +80,10 @@ class QtVideoPanel : public platform::VideoPanel {
   void Hide() override;
 
  private:
-  QVideoWidget* widget_;
+  QWidget* parent_;
+  QVideoWidget* widget_ = nullptr;
+  QRect bounds_;
+  bool enabled_ = true;
 };
 
 class QtTimer : public platform::Timer {
@@ -253,7 +263,7 @@ class QtPlatform final : public platform::Platform {
   QtApplication& AppService() { return *app_; }
   MainWidget& Main() { return *main_; }
   QtImage& ImageWidget() { return *image_; }
-  QtConfigPanel& ConfigWidget() { return *config_; }
+  QtConfigPanel& ConfigPanelService() { return *config_; }
   std::vector<std::unique_ptr<QWidget>>& BlackScreens() { return black_screens_; }
   std::unique_ptr<ForeignWindow>& Foreign() { return foreign_; }
   bool ConfigMode() const { return config_mode_; }
@@ -266,6 +276,11 @@ class QtPlatform final : public platform::Platform {
   // While the core waits in a command it thinks of as blocking, timer
   // ticks and media completions are held and delivered after it returns.
   void BeginBlocking() { ++blocking_; }
+  // Runs `work` from the event loop once the first picture is on screen
+  // (at once where the mode shows none): starting the media back-end
+  // takes longer than showing the picture.
+  void AfterFirstPicture(std::function<void()> work);
+  void FirstPictureShown();
   void EndBlocking();
   bool Blocking() const { return blocking_ > 0; }
   void Deliver(std::function<void(platform::PlatformEvents&)> event);
@@ -280,7 +295,7 @@ class QtPlatform final : public platform::Platform {
   std::unique_ptr<MainWidget> main_;
   QtImage* image_ = nullptr;
   std::unique_ptr<QtVideoPanel> video_;
-  QtConfigPanel* config_ = nullptr;
+  std::unique_ptr<QtConfigPanel> config_;
   std::unique_ptr<QtAboutBox> about_;
   std::unique_ptr<QtMedia> media_;
   QtMainWindow window_{*this};
@@ -292,6 +307,8 @@ class QtPlatform final : public platform::Platform {
   std::vector<std::unique_ptr<QWidget>> black_screens_;
   std::unique_ptr<ForeignWindow> foreign_;
   std::vector<std::function<void(platform::PlatformEvents&)>> held_;
+  std::vector<std::function<void()>> after_first_picture_;
+  bool first_picture_shown_ = false;
   int blocking_ = 0;
   bool config_mode_ = false;
   bool destroying_ = false;

@@ -181,7 +181,7 @@ void QtSaverSystem::ShowConfigDialog() {
   MainWidget& w = p_.Main();
   p_.ImageWidget().hide();
   p_.Video().Hide();
-  QtConfigPanel& panel = p_.ConfigWidget();
+  ConfigWidgets& panel = p_.ConfigPanelService().Build(&w);
   panel.move(0, 0);
   panel.show();
   panel.adjustSize();

@@ -243,15 +243,14 @@ TEST_F(Platform, TheDialogShowsTheSaverAndItsButtonsWorkThroughTheCore) {
   EXPECT_TRUE(panel.Shuffle());
   EXPECT_FALSE(panel.Mute());
   EXPECT_EQ(p.Main().windowTitle(), QStringLiteral("Unit Dialog"));
-  QtConfigPanel& widget = p.ConfigWidget();
-  EXPECT_EQ(widget.Effects()->count(), 102);
+  ASSERT_NE(p.ConfigPanelService().Widgets(), nullptr);
+  ConfigWidgets& widget = *p.ConfigPanelService().Widgets();
+  EXPECT_EQ(widget.effects->count(), 102);
   panel.SetEffectChecks(std::vector<bool>(102, false));
-  // "Select All" is the first button of the effects page after the list.
-  for (QPushButton* b : widget.findChildren<QPushButton*>())
-    if (b->text() == QStringLiteral("Select All")) b->click();
+  widget.select_all->click();
   EXPECT_EQ(panel.EffectChecks(), std::vector<bool>(102, true));
   panel.SetSeconds(33);
-  widget.CloseButton()->click();
+  widget.close->click();
   EXPECT_TRUE(p.App().Terminated());
   QFile conf(dir_.path() + "/glimmerset/Unit Dialog.conf");
   ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
