@@ -12,6 +12,7 @@
 #include "payload/reader.h"
 #include "qt/options.h"
 #include "qt/qt_platform.h"
+#include "qt/termination.h"
 #include "qt/text.h"
 #include "shell/saver.h"
 
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
   {
     gs::qt::QtPlatform platform(options);
     gs::shell::Saver saver(platform);
+    const gs::qt::TerminationSignals termination([&platform] {
+      if (gs::platform::PlatformEvents* events = platform.Events()) events->OnCloseRequested();
+      platform.App().Terminate();
+    });
     saver.Start();
     platform.Run();
     status = platform.AppService().Failed() ? 1 : 0;

@@ -73,7 +73,23 @@ pack -o "$work/music.scr" --title "GS Music" --display stretch --seconds 30 --no
   "$c/blue.bmp"
 pack -o "$work/video.scr" --title "GS Video" --display stretch --seconds 30 --mute --effects none \
   "$c/clip.avi" "$c/green.bmp"
+# A General MIDI tune of four notes, a little over two seconds.
+python3 - "$work/tune.mid" <<'PY'
+import struct, sys
+events = b""
+for note in (60, 64, 67, 72):
+    events += bytes([0, 0x90, note, 100, 0x83, 0x60, 0x80, note, 0])
+events += bytes([0, 0xFF, 0x2F, 0])
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events)) + events)
+PY
+pack -o "$work/midi.scr" --title "GS Midi" --display stretch --seconds 30 --no-loop --melody "$work/tune.mid" \
+  "$c/blue.bmp"
+pack -o "$work/preview.scr" --title "GS Preview" --preview "$c/blue.bmp" "$c/red.bmp"
 printf 'not a saver at all' >"$work/bad.scr"
+
+# Input is sent with xdotool; a window that has gone meanwhile makes it fail,
+# which the check after it reports, so its own status is not looked at.
 
 # --- helpers ----------------------------------------------------------------------
 passed=0
@@ -155,35 +171,35 @@ temp_clean() {
 ended_ok() { ended_within 5 && [ "$status" -eq 0 ]; }
 
 # --- the show, full screen ----------------------------------------------------------
-xdotool mousemove 500 400
+xdotool mousemove 500 400 2>/dev/null || true
 start "$work/show.scr"
 check "the first picture fills the screen" screen_becomes 200 40 40
-xdotool key space
+xdotool key space 2>/dev/null || true
 check "a key ends the show, with status 0" ended_ok
 check "nothing stays in the temporary folder" temp_clean
 
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
-xdotool mousemove_relative -- 5 0
+xdotool mousemove_relative -- 5 0 2>/dev/null || true
 sleep 1
 check "a mouse move of 5 pixels keeps the show" running
-xdotool mousemove_relative -- 1 0
+xdotool mousemove_relative -- 1 0 2>/dev/null || true
 check "one of 6 ends it" ended_ok
 
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
-xdotool click 1
+xdotool click 1 2>/dev/null || true
 check "a click ends it" ended_ok
 
 # --- F2: the picture on screen becomes the wallpaper ----------------------------------
 rm -f "$wallpaper"
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
-xdotool key F2
+xdotool key F2 2>/dev/null || true
 sleep 1
 check "F2 keeps the show" running
 check "F2 writes the picture as the wallpaper file" cmp -s "$c/red.bmp" "$wallpaper"
-xdotool key Escape
+xdotool key Escape 2>/dev/null || true
 check "  ...and a key still ends it" ended_ok
 check "  ...and nothing stays in the temporary folder" temp_clean
 
@@ -192,12 +208,13 @@ start --window "$work/show.scr"
 win=$(wait_window "GS Test Show" || true)
 check "--window shows an ordinary window" test -n "$win"
 if [ -n "$win" ]; then
-  eval "$(xdotool getwindowgeometry --shell "$win")"
+  WIDTH=0 HEIGHT=0
+  eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null || true)"
   xwd -id "$win" -silent | convert xwd:- "$work/window.png"
   check "  ...with the picture in it" area_is "$work/window.png" 2 2 $((WIDTH - 3)) $((HEIGHT - 3)) 200 40 40
   check "  ...smaller than the screen" test "$WIDTH" -lt "$screen_w"
 fi
-xdotool key --window "${win:-0}" space
+xdotool key --window "${win:-0}" space 2>/dev/null || true
 check "  ...and a key ends it" ended_ok
 
 # --- inside a window made by someone else (xscreensaver) -----------------------------------
@@ -228,12 +245,24 @@ kill "$host"
 wait "$host" 2>/dev/null || true
 check "  ...and the show ends with it" ended_ok
 
+"$helper" window 300 200 152 112 >"$work/wid" &
+host=$!
+started+=("$host")
+for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+start --preview-in "$(cat "$work/wid")" "$work/preview.scr"
+sleep 2
+shot "$work/preview.png"
+check "--preview-in draws the preview picture into the given window" area_is "$work/preview.png" 302 202 449 309 40 60 200
+kill "$host"
+wait "$host" 2>/dev/null || true
+check "  ...and ends when the window goes" ended_ok
+
 # --- the settings dialog --------------------------------------------------------------------
 rm -rf "$settings_dir"
 start --config "$work/show.scr"
 dialog=$(wait_window "GS Test Show" || true)
 check "--config shows the dialog" test -n "$dialog"
-xdotool key --window "${dialog:-0}" Return
+xdotool key --window "${dialog:-0}" Return 2>/dev/null || true
 check "  ...which Enter closes" ended_ok
 conf="$settings_dir/GS Test Show.conf"
 expected='DesktopStart=dword:0
@@ -283,15 +312,32 @@ check "a melody starts (its copy appears)" test "$seen" -eq 1
 gone=0
 for _ in $(seq 100); do [ -e "$temp_dir/SSSND.wav" ] || { gone=1; break; }; sleep 0.1; done
 check "  ...and reaches its end while the show goes on (its copy goes)" bash -c "[ $gone -eq 1 ] && kill -0 $pid"
-xdotool key space
+xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 check "  ...leaving nothing in the temporary folder" temp_clean
+
+start "$work/midi.scr"
+seen=0
+for _ in $(seq 50); do [ -e "$temp_dir/SSSND.mid" ] && { seen=1; break; }; sleep 0.1; done
+gone=0
+for _ in $(seq 150); do [ -e "$temp_dir/SSSND.mid" ] || { gone=1; break; }; sleep 0.1; done
+check "a MIDI melody plays to its end" bash -c "[ $seen -eq 1 ] && [ $gone -eq 1 ] && kill -0 $pid"
+xdotool key space 2>/dev/null || true
+check "  ...and a key ends the show" ended_ok
+
+# xscreensaver ends its modules with SIGTERM: the show closes as if ended
+# by the user, and its copies go.
+start "$work/music.scr"
+for _ in $(seq 50); do [ -e "$temp_dir/SSSND.wav" ] && break; sleep 0.1; done
+kill -TERM "$pid"
+check "SIGTERM ends the show" ended_ok
+check "  ...and leaves nothing in the temporary folder" temp_clean
 
 start "$work/video.scr"
 check "a video plays inside the show" screen_becomes 230 200 30
 check "  ...and at its end the next picture follows" screen_becomes 40 160 60
 check "  ...and its copy is gone" temp_clean
-xdotool key space
+xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 
 # --- xscreensaver's programs line ----------------------------------------------------------
