@@ -71,8 +71,15 @@ pack -o "$work/show.scr" --title "GS Test Show" --display stretch --seconds 20 -
   --effects none --speed 10 --no-loop --mute "$c/red.bmp" "$c/green.bmp"
 pack -o "$work/music.scr" --title "GS Music" --display stretch --seconds 30 --no-loop --melody "$c/short.wav" \
   "$c/blue.bmp"
+# A clip of six seconds, long enough to be seen on a busy machine.
+python3 - "$root/src/win32/tools" "$work/long.avi" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import make_content
+make_content.avi(sys.argv[2], 160, 120, 48, 8, (230, 200, 30))
+PY
 pack -o "$work/video.scr" --title "GS Video" --display stretch --seconds 30 --mute --effects none \
-  "$c/clip.avi" "$c/green.bmp"
+  "$work/long.avi" "$c/green.bmp"
 # A General MIDI tune of four notes, a little over two seconds.
 python3 - "$work/tune.mid" <<'PY'
 import struct, sys
@@ -154,14 +161,14 @@ area_is() {  # area_is FILE X0 Y0 X1 Y1 R G B: the corners and the centre
   done
 }
 screen_is() { area_is "$1" 2 2 $((screen_w - 3)) $((screen_h - 3)) "$2" "$3" "$4"; }
-screen_becomes() {  # screen_becomes R G B: within 10 s
+screen_becomes() {  # screen_becomes R G B [SECONDS]: within 10 s or SECONDS
   local i
-  for i in $(seq 20); do
+  for i in $(seq $((${4:-10} * 2))); do
     shot "$work/shot.png"
-    screen_is "$work/shot.png" "$@" >/dev/null && return 0
+    screen_is "$work/shot.png" "$1" "$2" "$3" >/dev/null && return 0
     sleep 0.5
   done
-  screen_is "$work/shot.png" "$@"
+  screen_is "$work/shot.png" "$1" "$2" "$3"
 }
 temp_clean() {
   local left
@@ -335,7 +342,7 @@ check "  ...and leaves nothing in the temporary folder" temp_clean
 
 start "$work/video.scr"
 check "a video plays inside the show" screen_becomes 230 200 30
-check "  ...and at its end the next picture follows" screen_becomes 40 160 60
+check "  ...and at its end the next picture follows" screen_becomes 40 160 60 20
 check "  ...and its copy is gone" temp_clean
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
