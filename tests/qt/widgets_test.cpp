@@ -18,6 +18,10 @@
 #include "qt/qt_platform.h"
 #include "shell/saver.h"
 
+// Fontconfig keeps a cache for the life of the process, which the leak
+// checker of the sanitizer build would report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace gs::qt {
 namespace {
 
