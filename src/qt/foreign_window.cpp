@@ -38,6 +38,8 @@ ForeignWindow::ForeignWindow(xcb_connection_t* connection, std::uint32_t id, QSi
 
 ForeignWindow::~ForeignWindow() {
   if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  // Only Qt's record of the window goes; the window is its owner's.
+  delete window_;
 }
 
 bool ForeignWindow::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {

@@ -23,6 +23,7 @@ class ForeignWindow : public QAbstractNativeEventFilter {
   ForeignWindow(const ForeignWindow&) = delete;
   ForeignWindow& operator=(const ForeignWindow&) = delete;
 
+  // Goes with this object: whatever was made a child of it must go first.
   QWindow* Window() { return window_; }
   QSize Size() const { return size_; }
 

@@ -58,10 +58,11 @@ struct PaintLog : QObject {
 struct EventLog : platform::PlatformEvents {
   int slide = 0, demo = 0, closes = 0;
   std::vector<platform::PanelCommand> commands;
+  std::vector<platform::MediaResult> media;
   void OnCloseRequested() override { ++closes; }
   void OnSlideTimer() override { ++slide; }
   void OnDemoTimer() override { ++demo; }
-  void OnMediaNotify(platform::MediaResult) override {}
+  void OnMediaNotify(platform::MediaResult r) override { media.push_back(r); }
   void OnInputMessage(const platform::InputMessage&) override {}
   void OnPanelCommand(platform::PanelCommand c) override { commands.push_back(c); }
   void OnAboutLinkClick() override {}
@@ -160,6 +161,96 @@ class Platform : public Widgets {
   }
   QTemporaryDir dir_;
 };
+
+// Half a second of silence, 8 kHz mono 8-bit.
+std::string WriteWav(const QString& folder) {
+  const std::uint32_t samples = 4000;
+  std::string wav = "RIFF";
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto put16 = [&](std::uint16_t v) {
+    wav += static_cast<char>(v & 0xFF);
+    wav += static_cast<char>(v >> 8);
+  };
+  put32(36 + samples);
+  wav += "WAVEfmt ";
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  wav += "data";
+  put32(samples);
+  wav.append(samples, static_cast<char>(0x80));
+  const std::string path = (folder + "/silence.wav").toStdString();
+  std::ofstream(path, std::ios::binary) << wav;
+  return path;
+}
+
+TEST_F(Platform, MediaCompletionsFollowTheMediaRules) {
+  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
+  p.SetConfigMode();
+  EventLog log;
+  p.SetEvents(&log);
+  platform::MediaPlayer& media = p.Media();
+  EXPECT_THROW(media.Play(), platform::MediaError);
+  media.SetFileName((dir_.path() + "/missing.wav").toStdString());
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_FALSE(media.IsOpen());
+  media.SetFileName(WriteWav(dir_.path()));
+  media.Open();
+  EXPECT_TRUE(media.IsOpen());
+  media.Play();
+  media.Play();
+  ASSERT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Superseded});
+  media.SetNotify(true);
+  media.Close();
+  EXPECT_FALSE(media.IsOpen());
+  ASSERT_EQ(log.media.size(), 2u);
+  EXPECT_EQ(log.media[1], platform::MediaResult::Aborted);
+  EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Aborted);
+  // Closed without asking: no report.
+  media.Open();
+  media.Play();
+  media.Close();
+  EXPECT_EQ(log.media.size(), 2u);
+  // Played to its end.
+  media.Open();
+  media.Play();
+  QElapsedTimer t;
+  t.start();
+  while (log.media.size() < 3 && t.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(log.media.size(), 3u);
+  EXPECT_EQ(log.media[2], platform::MediaResult::Successful);
+  EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Successful);
+  media.Close();
+  p.SetEvents(nullptr);
+}
+
+struct AddressCase {
+  const char* target;
+  bool opened;
+};
+
+class Addresses : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(Addresses, OnlyWebAndMailAddressesAreOpened) {
+  EXPECT_EQ(IsOpenableAddress(GetParam().target), GetParam().opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Addresses,
+                         ::testing::Values(AddressCase{"http://example.org/", true},
+                                           AddressCase{"HTTPS://example.org/a?b", true},
+                                           AddressCase{"ftp://example.org/f", true},
+                                           AddressCase{"mailto:someone@example.org", true},
+                                           AddressCase{"file:///etc/passwd", false},
+                                           AddressCase{"/usr/bin/xterm", false},
+                                           AddressCase{"javascript:alert(1)", false},
+                                           AddressCase{" http://example.org/", false},
+                                           AddressCase{"", false}));
 
 TEST_F(Platform, TimersFollowTheWindowTimerRules) {
   QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
