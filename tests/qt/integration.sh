@@ -58,6 +58,13 @@ unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
 printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
 export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
 temp_dir="$TMPDIR/glimmerset-$(id -u)"
+# The desktop's URL handler, standing in for the browser: it records what
+# it is asked to open.
+opened="$work/opened.txt"
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$opened" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 settings_dir="$XDG_CONFIG_HOME/glimmerset"
 wallpaper="$XDG_DATA_HOME/glimmerset/Screen Saver Wallpaper.bmp"
 
@@ -67,7 +74,7 @@ c="$work/content"
 # A saver for Linux needs no Windows player in front of its payload.
 : >"$work/no-player"
 pack() { "$tool" pack --player "$work/no-player" "$@" >/dev/null; }
-pack -o "$work/show.scr" --title "GS Test Show" --display stretch --seconds 20 --order sequential \
+pack -o "$work/show.scr" --title "GS Test Show" --exit "http://example.org/after-show" --display stretch --seconds 20 --order sequential \
   --effects none --speed 10 --no-loop --mute "$c/red.bmp" "$c/green.bmp"
 pack -o "$work/music.scr" --title "GS Music" --display stretch --seconds 30 --no-loop --melody "$c/short.wav" \
   "$c/blue.bmp"
@@ -184,6 +191,8 @@ check "the first picture fills the screen" screen_becomes 200 40 40
 xdotool key space 2>/dev/null || true
 check "a key ends the show, with status 0" ended_ok
 check "nothing stays in the temporary folder" temp_clean
+for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+check "the exit address is opened by the desktop's handler" grep -qx "http://example.org/after-show" "$opened"
 
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
