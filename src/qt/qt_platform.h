@@ -127,8 +127,10 @@ class QtApplication : public platform::Application, public QObject {
   void SetInputWatch(bool installed) override { watch_ = installed; }
   void MessageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
 
-  // Whether a Stop message was shown: the run then ends with a failure.
+  // Whether a Stop message was shown or the environment failed the run
+  // (MarkFailed): the program then ends with a failure status.
   bool Failed() const { return failed_; }
+  void MarkFailed() { failed_ = true; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "qt/config_dialog.h"
@@ -156,6 +157,7 @@ void QtSaverSystem::Embed(std::uintptr_t parent) {
   if (!foreign) {
     std::fprintf(stderr, "glimmerset-player: there is no window %#lx to draw into\n",
                  static_cast<unsigned long>(parent));
+    p_.AppService().MarkFailed();
     p_.App().Terminate();
     return;
   }

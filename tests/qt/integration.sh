@@ -248,6 +248,10 @@ check "  ...and runs on" running
 kill "$host"
 wait "$host" 2>/dev/null || true
 check "  ...and ends when the window goes" ended_ok
+start --window-id 0x1fffff0 "$work/show.scr"
+if ended_within 10; then :; else stop; status=timeout; fi
+check "a window id that names no window is a failure" test "$status" != 0 -a "$status" != timeout
+check "  ...said on standard error" grep -q "no window" "$work/stderr"
 
 "$helper" window 0 0 200 150 >"$work/wid" &
 host=$!
