@@ -20,7 +20,7 @@ helper="$build/bin/gs_x11_helper"
 for f in "$player" "$tool" "$helper"; do
   [ -x "$f" ] || { echo "integration: missing $f" >&2; echo "0 passed, 1 failed"; exit 1; }
 done
-for c in Xvfb xwd convert xdotool python3 timeout cmp; do
+for c in Xvfb xwd xwininfo convert xdotool python3 timeout cmp; do
   command -v "$c" >/dev/null || { echo "integration: $c is missing (scripts/setup-deps.sh)" >&2; echo "0 passed, 1 failed"; exit 1; }
 done
 
@@ -245,6 +245,10 @@ shot "$work/embedded.png"
 check "--window-id draws into the given window" area_is "$work/embedded.png" 102 122 417 357 200 40 40
 check "  ...and nowhere else" near "$(pixel "$work/embedded.png" 50 50)" 0 0 0
 check "  ...and runs on" running
+xdotool windowsize "$wid" 400 300 2>/dev/null || true
+child_size() { xwininfo -id "$wid" -children 2>/dev/null | sed -n -E 's/^ +0x[0-9a-f]+ .*: \(.*\) +([0-9]+x[0-9]+)\+.*/\1/p' | head -1; }
+for _ in $(seq 30); do [ "$(child_size)" = "400x300" ] && break; sleep 0.1; done
+check "  ...and follows its size" test "$(child_size)" = "400x300"
 kill "$host"
 wait "$host" 2>/dev/null || true
 check "  ...and ends when the window goes" ended_ok
