@@ -18,9 +18,12 @@
 #include "qt/qt_platform.h"
 #include "shell/saver.h"
 
-// Fontconfig keeps a cache for the life of the process, which the leak
-// checker of the sanitizer build would report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig, PulseAudio and GLib (under GStreamer) keep allocations for the
+// life of the process, which the leak checker of the sanitizer build would
+// report as ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpulse.so\nleak:libglib-2.0.so\nleak:libgstreamer-1.0.so\n";
+}
 
 namespace gs::qt {
 namespace {
