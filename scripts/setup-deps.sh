@@ -8,6 +8,9 @@ packages=(
   libgif-dev libjpeg-dev libpng-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   wine64 xvfb xauth x11-apps imagemagick python3 dpkg-dev
+  qt6-base-dev qt6-multimedia-dev libxcb1-dev pkg-config
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  timgm6mb-soundfont xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

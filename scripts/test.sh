@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the core natively (plain and with
-# sanitizers), the Windows build under wine64 (unit and integration tests),
+# sanitizers), the Linux player under Xvfb, the Windows build under wine64 (unit and integration tests),
 # the i686 build compiled, and the fuzz targets of the payload reader and the
 # picture decoders for a bounded time.
 #   FUZZ_SECONDS=60   how long the fuzz target runs (0 skips it)
@@ -60,6 +60,29 @@ if [ -x build/native/bin/soak ]; then
     failures+=("soak: the long show failed")
     failed=$((failed + 1))
   fi
+fi
+
+# "N passed, M failed" of an integration script, counted into the tally.
+count_integration() {
+  local name=$1 log=$2 line ipass ifail
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+  if [ -z "$line" ]; then
+    failures+=("$name: did not finish")
+    failed=$((failed + 1))
+  else
+    read -r ipass _ ifail _ <<<"$line"
+    passed=$((passed + ipass))
+    failed=$((failed + ifail))
+    [ "$ifail" -eq 0 ] || failures+=("$name: $ifail failed")
+  fi
+}
+
+if [ -x build/native/bin/glimmerset-player ]; then
+  step "integration tests of the Linux player under Xvfb"
+  log=$(mktemp)
+  bash "$root/tests/qt/integration.sh" build/native 2>&1 | tee "$log"
+  count_integration "Linux player integration" "$log"
+  rm -f "$log"
 fi
 build native-asan && { step "test native-asan"; run_ctest native-asan build/native-asan; }
 

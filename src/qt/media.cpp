@@ -1,0 +1,150 @@
+#include "qt/media.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMediaMetaData>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoWidget>
+
+#include "payload/format.h"
+#include "qt/qt_platform.h"
+
+namespace gs::qt {
+
+bool IsVideoFile(const std::string& path) {
+  const auto dot = path.rfind('.');
+  return dot != std::string::npos && payload::IsVideoExt(path.substr(dot));
+}
+
+QtMedia::~QtMedia() {
+  playing_ = false;
+  if (!player_) return;
+  player_->stop();
+  player_->setVideoOutput(nullptr);
+  player_->setSource(QUrl());
+}
+
+QMediaPlayer& QtMedia::Player() {
+  if (player_) return *player_;
+  player_ = std::make_unique<QMediaPlayer>();
+  audio_ = std::make_unique<QAudioOutput>();
+  player_->setAudioOutput(audio_.get());
+  QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia) Complete(platform::MediaResult::Successful);
+  });
+  QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error error, const QString&) {
+    if (error != QMediaPlayer::NoError) Complete(platform::MediaResult::Failed);
+  });
+  return *player_;
+}
+
+void QtMedia::Complete(platform::MediaResult result) {
+  if (!playing_) return;
+  playing_ = false;
+  last_ = result;
+  p_.Deliver([result](platform::PlatformEvents& events) { events.OnMediaNotify(result); });
+}
+
+void QtMedia::Close() {
+  if (!open_) return;
+  open_ = false;
+  ++generation_;
+  // A play still running ends as aborted, reported only when asked for.
+  const bool report = playing_ && notify_;
+  playing_ = false;
+  notify_ = false;
+  if (player_) {
+    player_->stop();
+    player_->setVideoOutput(nullptr);
+    player_->setSource(QUrl());
+  }
+  if (report) {
+    playing_ = true;
+    Complete(platform::MediaResult::Aborted);
+  }
+}
+
+void QtMedia::Open() {
+  if (open_) Close();
+  notify_ = false;
+  const QString file = QString::fromStdString(file_);
+  if (!QFileInfo(file).isReadable()) throw platform::MediaError("cannot open '" + file_ + "'");
+  ++generation_;
+  video_ = IsVideoFile(file_);
+  if (video_) {
+    Player().setSource(QUrl::fromLocalFile(file));
+    WaitUntilLoaded();
+  }
+  open_ = true;
+  SetDisplayWindow(display_);
+}
+
+void QtMedia::WaitUntilLoaded() {
+  QMediaPlayer& player = Player();
+  QEventLoop wait;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+  const auto loaded = QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &wait, [&](auto status) {
+    if (status != QMediaPlayer::LoadingMedia) wait.quit();
+  });
+  const auto failed = QObject::connect(&player, &QMediaPlayer::errorOccurred, &wait, &QEventLoop::quit);
+  const QMediaPlayer::MediaStatus now = player.mediaStatus();
+  if (now == QMediaPlayer::LoadingMedia || now == QMediaPlayer::NoMedia) {
+    limit.start(kOpenTimeoutMs);
+    p_.BeginBlocking();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    p_.EndBlocking();
+  }
+  QObject::disconnect(loaded);
+  QObject::disconnect(failed);
+  const QMediaPlayer::MediaStatus status = player.mediaStatus();
+  if (player.error() != QMediaPlayer::NoError || status == QMediaPlayer::InvalidMedia ||
+      status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::NoMedia) {
+    const std::string why = player.errorString().toStdString();
+    player.setSource(QUrl());
+    throw platform::MediaError("cannot open '" + file_ + "'" + (why.empty() ? "" : ": " + why));
+  }
+}
+
+void QtMedia::SetDisplayWindow(platform::WindowHandle window) {
+  display_ = window;
+  if (!open_ || !video_) return;
+  if (window != 0 && window == panel_.Handle()) Player().setVideoOutput(panel_.Widget());
+  else Player().setVideoOutput(nullptr);
+}
+
+gfx::Rect QtMedia::DisplayRect() {
+  if (!open_ || !video_ || !Player().hasVideo()) return {};
+  QSize size = player_->metaData().value(QMediaMetaData::Resolution).toSize();
+  if (!size.isValid() || size.isEmpty()) {
+    const auto tracks = player_->videoTracks();
+    if (!tracks.isEmpty()) size = tracks.front().value(QMediaMetaData::Resolution).toSize();
+  }
+  if (!size.isValid()) return {};
+  return {0, 0, size.width(), size.height()};
+}
+
+void QtMedia::Play() {
+  if (!open_) throw platform::MediaError("no media file is open");
+  if (playing_) Complete(platform::MediaResult::Superseded);
+  notify_ = false;
+  playing_ = true;
+  if (video_) {
+    Player().setPosition(0);
+    Player().play();
+    return;
+  }
+  const unsigned generation = generation_;
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file_));
+  p_.AfterFirstPicture([this, generation, url] {
+    if (generation != generation_ || !playing_) return;
+    QMediaPlayer& player = Player();
+    if (player.source() != url) player.setSource(url);
+    else player.setPosition(0);
+    player.play();
+  });
+}
+
+}  // namespace gs::qt

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Speed of the Linux player under Xvfb at 1920x1080:
+#  - the time from the program's start to its first picture on screen, for a
+#    small saver and for a large one (only the tables and the first picture
+#    should be read, so both should take the same time);
+#  - steps per second of transitions presented full screen with a step
+#    delay of 0 (gs_qt_player_bench).
+#
+#   tests/qt/benchmark.sh [BUILD_DIR]     BIG_MB=1024 sets the large saver's size
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$(cd "${1:-$root/build/native}" && pwd)"
+big_mb="${BIG_MB:-1024}"
+work="$(mktemp -d /tmp/gs-qt-bench.XXXXXX)"
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  case "$work" in /tmp/gs-qt-bench.?*) rm -rf -- "$work" ;; esac
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 292 392); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$TMPDIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
+export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
+
+python3 "$root/scripts/make_content.py" test "$work/content" >/dev/null
+: >"$work/no-player"
+"$build/bin/glimmerset" pack -o "$work/small.scr" --player "$work/no-player" --title "Small" --mute \
+  --effects none "$work/content/red.bmp" "$work/content/green.bmp" >/dev/null
+# The large saver's bulk is a video after the first picture.
+head -c "$((big_mb * 1024 * 1024))" /dev/zero >"$work/bulk.avi"
+"$build/bin/glimmerset" pack -o "$work/big.scr" --player "$work/no-player" --title "Big" --mute \
+  --effects none "$work/content/red.bmp" "$work/bulk.avi" >/dev/null
+rm -f "$work/bulk.avi"
+
+first_picture_ms() {  # first_picture_ms SAVER: one start, in milliseconds
+  local t0 line t1 pid
+  t0=$(date +%s%N)
+  GLIMMERSET_TIMING=1 "$build/bin/glimmerset-player" "$1" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 200); do
+    line=$(grep -m1 'first picture at' "$work/err" || true)
+    [ -n "$line" ] && break
+    sleep 0.05
+  done
+  xdotool key space 2>/dev/null || true
+  sleep 0.3
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  t1=$(sed -E 's/.* at ([0-9]+) ns.*/\1/' <<<"$line")
+  [ -n "$t1" ] && echo $(((t1 - t0) / 1000000)) || echo "none"
+}
+
+for saver in small big; do
+  size=$(du -h "$work/$saver.scr" | cut -f1)
+  runs=()
+  first_picture_ms "$work/$saver.scr" >/dev/null  # warms the font and library caches
+  for _ in 1 2 3 4 5; do runs+=("$(first_picture_ms "$work/$saver.scr")"); done
+  echo "first picture, $saver saver ($size): ${runs[*]} ms"
+done
+"$build/bin/gs_qt_player_bench" 300 2>/dev/null

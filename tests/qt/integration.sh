@@ -1,0 +1,373 @@
+#!/usr/bin/env bash
+# Integration tests of the Linux player under Xvfb: the real program is
+# started on packed savers and looked at from outside (screenshots, exit
+# status, settings and wallpaper files, the temporary folder).
+#
+#   tests/qt/integration.sh [BUILD_DIR]
+#
+# BUILD_DIR (default build/native) must hold bin/glimmerset-player,
+# bin/glimmerset and bin/gs_x11_helper. Each run gets its own Xvfb display
+# and its own work folder under /tmp (home, configuration, data and
+# temporary folders), all removed at the end. Ends with the line
+# "N passed, M failed"; the exit status is non-zero when anything failed.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$(cd "${1:-$root/build/native}" && pwd)"
+player="$build/bin/glimmerset-player"
+tool="$build/bin/glimmerset"
+helper="$build/bin/gs_x11_helper"
+for f in "$player" "$tool" "$helper"; do
+  [ -x "$f" ] || { echo "integration: missing $f" >&2; echo "0 passed, 1 failed"; exit 1; }
+done
+for c in Xvfb xwd xwininfo convert xdotool python3 timeout cmp; do
+  command -v "$c" >/dev/null || { echo "integration: $c is missing (scripts/setup-deps.sh)" >&2; echo "0 passed, 1 failed"; exit 1; }
+done
+
+work="$(mktemp -d /tmp/gs-qt-it.XXXXXX)"
+xvfb_pid=""
+started=()
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  case "$work" in
+    /tmp/gs-qt-it.?*) rm -rf -- "$work" ;;
+  esac
+}
+trap cleanup EXIT
+
+# --- display and a private user environment -----------------------------------
+display=""
+for n in $(seq 191 291); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "integration: no free X display" >&2; echo "0 passed, 1 failed"; exit 1; }
+screen_w=1024
+screen_h=768
+Xvfb ":$display" -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$TMPDIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
+# No sound card here: a null ALSA device lets melodies play silently.
+printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
+export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
+temp_dir="$TMPDIR/glimmerset-$(id -u)"
+# The desktop's URL handler, standing in for the browser: it records what
+# it is asked to open.
+opened="$work/opened.txt"
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$opened" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+settings_dir="$XDG_CONFIG_HOME/glimmerset"
+wallpaper="$XDG_DATA_HOME/glimmerset/Screen Saver Wallpaper.bmp"
+
+# --- content and savers ---------------------------------------------------------
+python3 "$root/scripts/make_content.py" test "$work/content" >/dev/null
+c="$work/content"
+# A saver for Linux needs no Windows player in front of its payload.
+: >"$work/no-player"
+pack() { "$tool" pack --player "$work/no-player" "$@" >/dev/null; }
+pack -o "$work/show.scr" --title "GS Test Show" --exit "http://example.org/after-show" --display stretch --seconds 20 --order sequential \
+  --effects none --speed 10 --no-loop --mute "$c/red.bmp" "$c/green.bmp"
+pack -o "$work/music.scr" --title "GS Music" --display stretch --seconds 30 --no-loop --melody "$c/short.wav" \
+  "$c/blue.bmp"
+# A clip of six seconds, long enough to be seen on a busy machine.
+python3 - "$root/scripts" "$work/long.avi" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import make_content
+make_content.avi(sys.argv[2], 160, 120, 48, 8, (230, 200, 30))
+PY
+pack -o "$work/video.scr" --title "GS Video" --display stretch --seconds 30 --mute --effects none \
+  "$work/long.avi" "$c/green.bmp"
+# A General MIDI tune of four notes, a little over two seconds.
+python3 - "$work/tune.mid" <<'PY'
+import struct, sys
+events = b""
+for note in (60, 64, 67, 72):
+    events += bytes([0, 0x90, note, 100, 0x83, 0x60, 0x80, note, 0])
+events += bytes([0, 0xFF, 0x2F, 0])
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events)) + events)
+PY
+pack -o "$work/midi.scr" --title "GS Midi" --display stretch --seconds 30 --no-loop --melody "$work/tune.mid" \
+  "$c/blue.bmp"
+pack -o "$work/preview.scr" --title "GS Preview" --preview "$c/blue.bmp" "$c/red.bmp"
+printf 'not a saver at all' >"$work/bad.scr"
+
+# Input is sent with xdotool; a window that has gone meanwhile makes it fail,
+# which the check after it reports, so its own status is not looked at.
+
+# --- helpers ----------------------------------------------------------------------
+passed=0
+failed=0
+check() {  # check NAME COMMAND...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1)); echo "PASS $name"
+  else
+    failed=$((failed + 1)); echo "FAIL $name"
+  fi
+}
+
+pid=""
+status=""
+start() {  # start ARGS...: the player in the background, its errors in $work/stderr
+  timeout 120 "$player" "$@" >"$work/stdout" 2>"$work/stderr" &
+  pid=$!
+  started+=("$pid")
+}
+running() { kill -0 "$pid" 2>/dev/null; }
+ended_within() {  # ended_within SECONDS
+  local i
+  for i in $(seq $(($1 * 10))); do
+    if ! running; then
+      status=0
+      wait "$pid" 2>/dev/null || status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+stop() {
+  if running; then kill "$pid" 2>/dev/null || true; fi
+  wait "$pid" 2>/dev/null || true
+}
+wait_window() {  # wait_window TITLE: the id of the visible window so named
+  local i id
+  for i in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+shot() { xwd -root -silent | convert xwd:- "$1"; }
+pixel() {  # pixel FILE X Y -> "r g b"
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
+}
+near() {  # near "r g b" R G B: within 12 per channel
+  local r g b
+  read -r r g b <<<"$1"
+  [ -n "${r:-}" ] && [ $(((r - $2) ** 2 < 145 && (g - $3) ** 2 < 145 && (b - $4) ** 2 < 145)) -eq 1 ]
+}
+area_is() {  # area_is FILE X0 Y0 X1 Y1 R G B: the corners and the centre
+  local f=$1 x0=$2 y0=$3 x1=$4 y1=$5 p
+  for p in "$x0 $y0" "$x1 $y0" "$(((x0 + x1) / 2)) $(((y0 + y1) / 2))" "$x0 $y1" "$x1 $y1"; do
+    # shellcheck disable=SC2086
+    near "$(pixel "$f" $p)" "$6" "$7" "$8" || { echo "  $f at $p: $(pixel "$f" $p)"; return 1; }
+  done
+}
+screen_is() { area_is "$1" 2 2 $((screen_w - 3)) $((screen_h - 3)) "$2" "$3" "$4"; }
+screen_becomes() {  # screen_becomes R G B [SECONDS]: within 10 s or SECONDS
+  local i
+  for i in $(seq $((${4:-10} * 2))); do
+    shot "$work/shot.png"
+    screen_is "$work/shot.png" "$1" "$2" "$3" >/dev/null && return 0
+    sleep 0.5
+  done
+  screen_is "$work/shot.png" "$1" "$2" "$3"
+}
+temp_clean() {
+  local left
+  left=$(ls -A "$temp_dir" 2>/dev/null || true)
+  [ -z "$left" ] || { echo "  left in the temporary folder: $left"; return 1; }
+}
+ended_ok() { ended_within 5 && [ "$status" -eq 0 ]; }
+
+# --- the show, full screen ----------------------------------------------------------
+xdotool mousemove 500 400 2>/dev/null || true
+start "$work/show.scr"
+check "the first picture fills the screen" screen_becomes 200 40 40
+xdotool key space 2>/dev/null || true
+check "a key ends the show, with status 0" ended_ok
+check "nothing stays in the temporary folder" temp_clean
+for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+check "the exit address is opened by the desktop's handler" grep -qx "http://example.org/after-show" "$opened"
+
+start "$work/show.scr"
+screen_becomes 200 40 40 >/dev/null || true
+xdotool mousemove_relative -- 5 0 2>/dev/null || true
+sleep 1
+check "a mouse move of 5 pixels keeps the show" running
+xdotool mousemove_relative -- 1 0 2>/dev/null || true
+check "one of 6 ends it" ended_ok
+
+start "$work/show.scr"
+screen_becomes 200 40 40 >/dev/null || true
+xdotool click 1 2>/dev/null || true
+check "a click ends it" ended_ok
+
+# --- F2: the picture on screen becomes the wallpaper ----------------------------------
+rm -f "$wallpaper"
+start "$work/show.scr"
+screen_becomes 200 40 40 >/dev/null || true
+xdotool key F2 2>/dev/null || true
+sleep 1
+check "F2 keeps the show" running
+check "F2 writes the picture as the wallpaper file" cmp -s "$c/red.bmp" "$wallpaper"
+xdotool key Escape 2>/dev/null || true
+check "  ...and a key still ends it" ended_ok
+check "  ...and nothing stays in the temporary folder" temp_clean
+
+# --- in a window ------------------------------------------------------------------------
+start --window "$work/show.scr"
+win=$(wait_window "GS Test Show" || true)
+check "--window shows an ordinary window" test -n "$win"
+if [ -n "$win" ]; then
+  WIDTH=0 HEIGHT=0
+  eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null || true)"
+  xwd -id "$win" -silent | convert xwd:- "$work/window.png"
+  check "  ...with the picture in it" area_is "$work/window.png" 2 2 $((WIDTH - 3)) $((HEIGHT - 3)) 200 40 40
+  check "  ...smaller than the screen" test "$WIDTH" -lt "$screen_w"
+fi
+xdotool key --window "${win:-0}" space 2>/dev/null || true
+check "  ...and a key ends it" ended_ok
+
+# --- inside a window made by someone else (xscreensaver) -----------------------------------
+"$helper" window 100 120 320 240 >"$work/wid" &
+host=$!
+started+=("$host")
+for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+wid=$(cat "$work/wid")
+start --window-id "$wid" "$work/show.scr"
+sleep 2
+shot "$work/embedded.png"
+check "--window-id draws into the given window" area_is "$work/embedded.png" 102 122 417 357 200 40 40
+check "  ...and nowhere else" near "$(pixel "$work/embedded.png" 50 50)" 0 0 0
+check "  ...and runs on" running
+xdotool windowsize "$wid" 400 300 2>/dev/null || true
+child_size() { xwininfo -id "$wid" -children 2>/dev/null | sed -n -E 's/^ +0x[0-9a-f]+ .*: \(.*\) +([0-9]+x[0-9]+)\+.*/\1/p' | head -1; }
+for _ in $(seq 30); do [ "$(child_size)" = "400x300" ] && break; sleep 0.1; done
+check "  ...and follows its size" test "$(child_size)" = "400x300"
+kill "$host"
+wait "$host" 2>/dev/null || true
+check "  ...and ends when the window goes" ended_ok
+start --window-id 0x1fffff0 "$work/show.scr"
+if ended_within 10; then :; else stop; status=timeout; fi
+check "a window id that names no window is a failure" test "$status" != 0 -a "$status" != timeout
+check "  ...said on standard error" grep -q "no window" "$work/stderr"
+
+"$helper" window 0 0 200 150 >"$work/wid" &
+host=$!
+started+=("$host")
+for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+XSCREENSAVER_WINDOW=$(cat "$work/wid") start --root "$work/show.scr"
+sleep 2
+shot "$work/xss.png"
+check "XSCREENSAVER_WINDOW names the window to draw into" area_is "$work/xss.png" 2 2 197 147 200 40 40
+kill "$host"
+wait "$host" 2>/dev/null || true
+check "  ...and the show ends with it" ended_ok
+
+"$helper" window 300 200 152 112 >"$work/wid" &
+host=$!
+started+=("$host")
+for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+start --preview-in "$(cat "$work/wid")" "$work/preview.scr"
+sleep 2
+shot "$work/preview.png"
+check "--preview-in draws the preview picture into the given window" area_is "$work/preview.png" 302 202 449 309 40 60 200
+kill "$host"
+wait "$host" 2>/dev/null || true
+check "  ...and ends when the window goes" ended_ok
+
+# --- the settings dialog --------------------------------------------------------------------
+rm -rf "$settings_dir"
+start --config "$work/show.scr"
+dialog=$(wait_window "GS Test Show" || true)
+check "--config shows the dialog" test -n "$dialog"
+xdotool key --window "${dialog:-0}" Return 2>/dev/null || true
+check "  ...which Enter closes" ended_ok
+conf="$settings_dir/GS Test Show.conf"
+expected='DesktopStart=dword:0
+DisplayOrder=dword:0
+Effect=sz:
+EffectSpeed=dword:10
+Loop=dword:0
+Mute=dword:1
+Seconds=dword:20
+ShuffleMelody=dword:0
+Stretch=dword:1'
+check "  ...writing the nine values with their types" \
+  test "$(grep -v '^\[' "$conf" 2>/dev/null | sort)" = "$expected"
+
+# A hand edit of the wrong kind is a wrong-typed value: the show does not
+# start, and the file stays as it was.
+sed -i 's/^Seconds=dword:20$/Seconds=sz:20/' "$conf"
+cp "$conf" "$work/conf.before"
+start "$work/show.scr"
+box=$(wait_window "Screen Saver" || true)
+check "a wrong-typed setting fails the start with a message box" test -n "$box"
+xdotool key --window "${box:-0}" Return 2>/dev/null || true
+if ended_within 10; then :; else stop; status=timeout; fi
+check "  ...and a failure status" test "$status" != 0 -a "$status" != timeout
+check "  ...and the load-failure line on standard error" grep -q "can not run" "$work/stderr"
+check "  ...and the settings file unchanged" cmp -s "$conf" "$work/conf.before"
+rm -rf "$settings_dir"
+
+# --- bad input ------------------------------------------------------------------------------
+for bad in "$work/bad.scr" "$work/missing.scr"; do
+  name=$(basename "$bad")
+  start "$bad"
+  box=$(wait_window "Screen Saver" || true)
+  check "$name: a message box" test -n "$box"
+  xdotool key --window "${box:-0}" Return 2>/dev/null || true
+  if ended_within 10; then :; else stop; status=timeout; fi
+  check "$name: a failure status" test "$status" != 0 -a "$status" != timeout
+  check "$name: the load-failure line on standard error" grep -q "The screen saver can not run" "$work/stderr"
+done
+check "bad input leaves nothing in the temporary folder" temp_clean
+
+# --- media ------------------------------------------------------------------------------------
+start "$work/music.scr"
+seen=0
+for _ in $(seq 50); do [ -e "$temp_dir/SSSND.wav" ] && { seen=1; break; }; sleep 0.1; done
+check "a melody starts (its copy appears)" test "$seen" -eq 1
+gone=0
+for _ in $(seq 100); do [ -e "$temp_dir/SSSND.wav" ] || { gone=1; break; }; sleep 0.1; done
+check "  ...and reaches its end while the show goes on (its copy goes)" bash -c "[ $gone -eq 1 ] && kill -0 $pid"
+xdotool key space 2>/dev/null || true
+check "  ...and a key ends the show" ended_ok
+check "  ...leaving nothing in the temporary folder" temp_clean
+
+start "$work/midi.scr"
+seen=0
+for _ in $(seq 50); do [ -e "$temp_dir/SSSND.mid" ] && { seen=1; break; }; sleep 0.1; done
+gone=0
+for _ in $(seq 150); do [ -e "$temp_dir/SSSND.mid" ] || { gone=1; break; }; sleep 0.1; done
+check "a MIDI melody plays to its end" bash -c "[ $seen -eq 1 ] && [ $gone -eq 1 ] && kill -0 $pid"
+xdotool key space 2>/dev/null || true
+check "  ...and a key ends the show" ended_ok
+
+# xscreensaver ends its modules with SIGTERM: the show closes as if ended
+# by the user, and its copies go.
+start "$work/music.scr"
+for _ in $(seq 50); do [ -e "$temp_dir/SSSND.wav" ] && break; sleep 0.1; done
+kill -TERM "$pid"
+check "SIGTERM ends the show" ended_ok
+check "  ...and leaves nothing in the temporary folder" temp_clean
+
+start "$work/video.scr"
+check "a video plays inside the show" screen_becomes 230 200 30
+check "  ...and at its end the next picture follows" screen_becomes 40 160 60 20
+check "  ...and its copy is gone" temp_clean
+xdotool key space 2>/dev/null || true
+check "  ...and a key ends the show" ended_ok
+
+# --- xscreensaver's programs line ----------------------------------------------------------
+entry=$("$player" --print-xscreensaver-entry "$work/show.scr")
+check "--print-xscreensaver-entry prints the programs line" \
+  test "$entry" = "\"GS Test Show\" '$player' --root '$work/show.scr'"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

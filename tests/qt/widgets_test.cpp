@@ -1,0 +1,376 @@
+// The front-end's widgets and services without a display
+// (QT_QPA_PLATFORM=offscreen).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "../payload/saver_builder.h"
+#include "imaging/bmp.h"
+#include "qt/config_dialog.h"
+#include "qt/qt_platform.h"
+#include "shell/saver.h"
+
+// Fontconfig, PulseAudio and GLib (under GStreamer) keep allocations for the
+// life of the process, which the leak checker of the sanitizer build would
+// report as ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpulse.so\nleak:libglib-2.0.so\nleak:libgstreamer-1.0.so\n";
+}
+
+namespace gs::qt {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "gs_qt_widget_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+void Spin(int milliseconds) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Records the regions painted.
+struct PaintLog : QObject {
+  QRegion painted;
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(e)->region();
+      ++paints;
+    }
+    return false;
+  }
+};
+
+struct EventLog : platform::PlatformEvents {
+  int slide = 0, demo = 0, closes = 0;
+  std::vector<platform::PanelCommand> commands;
+  std::vector<platform::MediaResult> media;
+  void OnCloseRequested() override { ++closes; }
+  void OnSlideTimer() override { ++slide; }
+  void OnDemoTimer() override { ++demo; }
+  void OnMediaNotify(platform::MediaResult r) override { media.push_back(r); }
+  void OnInputMessage(const platform::InputMessage&) override {}
+  void OnPanelCommand(platform::PanelCommand c) override { commands.push_back(c); }
+  void OnAboutLinkClick() override {}
+};
+
+class Widgets : public ::testing::Test {
+ protected:
+  void SetUp() override { App(); }
+};
+
+struct PixelCase {
+  gfx::Pixel pixel;
+};
+
+class ImagePixels : public Widgets, public ::testing::WithParamInterface<gfx::Pixel> {};
+
+TEST_P(ImagePixels, AreShownAsTheCoreWroteThem) {
+  QWidget top;
+  auto* image = new QtImage(&top);
+  image->Resize(4, 3);
+  top.resize(4, 3);
+  top.show();
+  image->Picture().Fill(gfx::Rgb(1, 2, 3));
+  image->Picture().At(2, 1) = GetParam();
+  image->Invalidate(image->Picture().Bounds());
+  image->Present();
+  const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixel(2, 1) & 0xFFFFFFu, GetParam());
+  EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFFu, gfx::Rgb(1, 2, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ImagePixels,
+                         ::testing::Values(gfx::Rgb(255, 0, 0), gfx::Rgb(0, 255, 0), gfx::Rgb(0, 0, 255),
+                                           gfx::Rgb(18, 52, 86), gfx::Rgb(255, 255, 255)));
+
+TEST_F(Widgets, OnlyTheChangedRectanglesAreRepainted) {
+  QWidget top;
+  auto* image = new QtImage(&top);
+  image->Resize(200, 100);
+  top.resize(200, 100);
+  top.show();
+  Spin(50);
+  PaintLog log;
+  image->installEventFilter(&log);
+  image->Invalidate({10, 20, 30, 25});
+  image->Invalidate({100, 50, 110, 90});
+  image->Invalidate({190, 90, 400, 300});  // clipped to the picture
+  image->Present();
+  EXPECT_EQ(log.paints, 1);
+  EXPECT_EQ(log.painted, QRegion(10, 20, 20, 5) + QRegion(100, 50, 10, 40) + QRegion(190, 90, 10, 10));
+  log.painted = QRegion();
+  image->Present();  // nothing changed since
+  Spin(20);
+  EXPECT_TRUE(log.painted.isEmpty());
+}
+
+TEST_F(Widgets, AChangeOutsideATransitionIsPresentedByTheEventLoop) {
+  QWidget top;
+  auto* image = new QtImage(&top);
+  image->Resize(50, 50);
+  top.resize(50, 50);
+  top.show();
+  Spin(50);
+  PaintLog log;
+  image->installEventFilter(&log);
+  image->Invalidate({5, 5, 15, 15});
+  Spin(50);
+  EXPECT_EQ(log.painted, QRegion(5, 5, 10, 10));
+}
+
+class Platform : public Widgets {
+ protected:
+  void SetUp() override {
+    Widgets::SetUp();
+    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+  }
+  std::string SaverFile() {
+    payload::testing::HandSaver s;
+    gfx::Bitmap red(8, 8);
+    red.Fill(gfx::Rgb(200, 40, 40));
+    const auto bmp = imaging::EncodeBmp24(red);
+    s.images.push_back({".bmp", std::string(bmp.begin(), bmp.end())});
+    s.strings[0] = "Unit Dialog";
+    s.seconds = 7;
+    s.order = 2;
+    s.stretch = 1;
+    s.speed = 9;
+    s.loop = 1;
+    s.mute = 0;
+    s.shuffle = 1;
+    const auto bytes = payload::testing::BuildSaver(s);
+    const std::string path = (dir_.path() + "/unit.scr").toStdString();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  QTemporaryDir dir_;
+};
+
+// Half a second of silence, 8 kHz mono 8-bit.
+std::string WriteWav(const QString& folder) {
+  const std::uint32_t samples = 4000;
+  std::string wav = "RIFF";
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto put16 = [&](std::uint16_t v) {
+    wav += static_cast<char>(v & 0xFF);
+    wav += static_cast<char>(v >> 8);
+  };
+  put32(36 + samples);
+  wav += "WAVEfmt ";
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  wav += "data";
+  put32(samples);
+  wav.append(samples, static_cast<char>(0x80));
+  const std::string path = (folder + "/silence.wav").toStdString();
+  std::ofstream(path, std::ios::binary) << wav;
+  return path;
+}
+
+TEST_F(Platform, MediaCompletionsFollowTheMediaRules) {
+  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
+  p.SetConfigMode();
+  EventLog log;
+  p.SetEvents(&log);
+  platform::MediaPlayer& media = p.Media();
+  EXPECT_THROW(media.Play(), platform::MediaError);
+  media.SetFileName((dir_.path() + "/missing.wav").toStdString());
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_FALSE(media.IsOpen());
+  media.SetFileName(WriteWav(dir_.path()));
+  media.Open();
+  EXPECT_TRUE(media.IsOpen());
+  media.Play();
+  media.Play();
+  ASSERT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Superseded});
+  media.SetNotify(true);
+  media.Close();
+  EXPECT_FALSE(media.IsOpen());
+  ASSERT_EQ(log.media.size(), 2u);
+  EXPECT_EQ(log.media[1], platform::MediaResult::Aborted);
+  EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Aborted);
+  // Closed without asking: no report.
+  media.Open();
+  media.Play();
+  media.Close();
+  EXPECT_EQ(log.media.size(), 2u);
+  // Played to its end.
+  media.Open();
+  media.Play();
+  QElapsedTimer t;
+  t.start();
+  while (log.media.size() < 3 && t.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(log.media.size(), 3u);
+  EXPECT_EQ(log.media[2], platform::MediaResult::Successful);
+  EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Successful);
+  media.Close();
+  p.SetEvents(nullptr);
+}
+
+struct AddressCase {
+  const char* target;
+  bool opened;
+};
+
+class Addresses : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(Addresses, OnlyWebAndMailAddressesAreOpened) {
+  EXPECT_EQ(IsOpenableAddress(GetParam().target), GetParam().opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Addresses,
+                         ::testing::Values(AddressCase{"http://example.org/", true},
+                                           AddressCase{"HTTPS://example.org/a?b", true},
+                                           AddressCase{"ftp://example.org/f", true},
+                                           AddressCase{"mailto:someone@example.org", true},
+                                           AddressCase{"file:///etc/passwd", false},
+                                           AddressCase{"/usr/bin/xterm", false},
+                                           AddressCase{"javascript:alert(1)", false},
+                                           AddressCase{" http://example.org/", false},
+                                           AddressCase{"", false}));
+
+TEST_F(Platform, TimersFollowTheWindowTimerRules) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  p.SlideTimer().SetInterval(0);
+  p.SlideTimer().SetEnabled(true);
+  Spin(60);
+  EXPECT_EQ(log.slide, 0) << "an interval of 0 never fires";
+  p.SlideTimer().SetInterval(10);
+  Spin(60);
+  EXPECT_GE(log.slide, 2);
+  p.SlideTimer().SetEnabled(false);
+  const int ticks = log.slide;
+  Spin(40);
+  EXPECT_EQ(log.slide, ticks);
+  EXPECT_EQ(p.SlideTimer().Interval(), 10);
+  EXPECT_EQ(p.DemoTimer().Interval(), 200);
+  p.SetEvents(nullptr);
+}
+
+TEST_F(Platform, TicksWaitWhileACommandBlocks) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  p.BeginBlocking();
+  p.SlideTimer().SetInterval(5);
+  p.SlideTimer().SetEnabled(true);
+  Spin(40);
+  p.SlideTimer().SetEnabled(false);
+  EXPECT_EQ(log.slide, 0);
+  p.EndBlocking();
+  Spin(20);
+  EXPECT_GE(log.slide, 1);
+  p.SetEvents(nullptr);
+}
+
+TEST_F(Platform, ThePanelKeepsWhatItIsGiven) {
+  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
+  platform::ConfigPanel& panel = p.Panel();
+  panel.SetSeconds(99);
+  EXPECT_EQ(panel.Seconds(), 60);
+  panel.SetSeconds(0);
+  EXPECT_EQ(panel.Seconds(), 1);
+  panel.SetSeconds(17);
+  EXPECT_EQ(panel.Seconds(), 17);
+  for (int i : {-1, 0, 1, 2}) {
+    panel.SetImageOrder(i);
+    EXPECT_EQ(panel.ImageOrder(), i);
+    panel.SetDisplayMode(i);
+    EXPECT_EQ(panel.DisplayMode(), i);
+  }
+  panel.SetEffectSpeed(11);
+  EXPECT_EQ(panel.EffectSpeed(), 10);
+  panel.SetEffectSpeed(3);
+  EXPECT_EQ(panel.EffectSpeed(), 3);
+  panel.SetEffectNames({"One", "Two", "Three"});
+  panel.SetEffectChecks({true, false, true});
+  EXPECT_EQ(panel.EffectChecks(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(panel.SelectedEffect(), -1);
+  for (bool b : {true, false}) {
+    panel.SetDesktopStart(b);
+    panel.SetLoop(!b);
+    panel.SetShuffle(b);
+    panel.SetMute(!b);
+    EXPECT_EQ(panel.DesktopStart(), b);
+    EXPECT_EQ(panel.Loop(), !b);
+    EXPECT_EQ(panel.Shuffle(), b);
+    EXPECT_EQ(panel.Mute(), !b);
+  }
+}
+
+TEST_F(Platform, TheDialogShowsTheSaverAndItsButtonsWorkThroughTheCore) {
+  const std::string file = SaverFile();
+  QtPlatform p(Options{RunMode::Config, file, 0});
+  shell::Saver saver(p);
+  saver.Start();
+  ASSERT_FALSE(p.App().Terminated());
+  platform::ConfigPanel& panel = p.Panel();
+  EXPECT_EQ(panel.Seconds(), 7);
+  EXPECT_EQ(panel.ImageOrder(), 2);
+  EXPECT_EQ(panel.DisplayMode(), 1);
+  EXPECT_EQ(panel.EffectSpeed(), 9);
+  EXPECT_TRUE(panel.Loop());
+  EXPECT_TRUE(panel.Shuffle());
+  EXPECT_FALSE(panel.Mute());
+  EXPECT_EQ(p.Main().windowTitle(), QStringLiteral("Unit Dialog"));
+  ASSERT_NE(p.ConfigPanelService().Widgets(), nullptr);
+  ConfigWidgets& widget = *p.ConfigPanelService().Widgets();
+  EXPECT_EQ(widget.effects->count(), 102);
+  panel.SetEffectChecks(std::vector<bool>(102, false));
+  widget.select_all->click();
+  EXPECT_EQ(panel.EffectChecks(), std::vector<bool>(102, true));
+  panel.SetSeconds(33);
+  widget.close->click();
+  EXPECT_TRUE(p.App().Terminated());
+  QFile conf(dir_.path() + "/glimmerset/Unit Dialog.conf");
+  ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(conf.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Seconds=dword:33"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("EffectSpeed=dword:9"))) << text.toStdString();
+}
+
+TEST_F(Platform, TheShowInAWindowDrawsItsFirstPicture) {
+  const std::string file = SaverFile();
+  QtPlatform p(Options{RunMode::Window, file, 0});
+  shell::Saver saver(p);
+  saver.Start();
+  ASSERT_FALSE(p.App().Terminated());
+  Spin(50);
+  const QImage shown = p.ImageWidget().grab().toImage();
+  const QPoint centre(shown.width() / 2, shown.height() / 2);
+  EXPECT_EQ(shown.pixel(centre) & 0xFFFFFFu, gfx::Rgb(200, 40, 40));
+  EXPECT_GT(p.Main().width(), 100);
+  saver.Window().Close();
+  EXPECT_TRUE(p.App().Terminated());
+}
+
+}  // namespace
+}  // namespace gs::qt
