@@ -366,15 +366,24 @@ check "a click in the Effects list plays the demo from the brown picture to the 
 
 t_wrong_type() {
   w reg add "$settings_key" /v Seconds /t REG_SZ /d five /f >/dev/null
-  start_saver "$work/show.scr" /c
+  # The show refuses a value it cannot read, with its one box...
+  start_saver "$work/show.scr" /s
   local box
   box=$(help msgbox "Screen Saver" 20000) || { note "no message box"; stop_saver; return 1; }
   echo "$box" | grep -q "can not run" || { note "box text: $box"; stop_saver; return 1; }
   ended_within 10 || { note "still running after the box"; stop_saver; return 1; }
   if help wait-window "#32770" - 1500 >/dev/null; then note "a second box"; return 1; fi
+  # ...while the dialog opens on the author's value, so closing it repairs it.
+  start_saver "$work/show.scr" /c
+  wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
+  help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; stop_saver; return 1; }
+  ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
+  local seconds
+  seconds=$(reg_value "$settings_key" Seconds)
   w reg delete "$settings_key" /v Seconds /f >/dev/null 2>&1 || true
+  [ "$seconds" = "REG_DWORD 0x14" ] || { note "Seconds after the dialog: '$seconds'"; return 1; }
 }
-check "a setting of the wrong registry type gives the one message box" t_wrong_type
+check "a setting of the wrong registry type stops the show with one box; the dialog repairs it" t_wrong_type
 
 t_preview() {
   local out
