@@ -211,6 +211,8 @@ TEST_F(PayloadVerbs, PackChecksEveryFileByItsKind) {
            Case{"--melody bad.rmi a.jpg", "bad.rmi: not an RMI file"},
            Case{"--melody bad.mid a.jpg", "bad.mid: not a MIDI file"},
            Case{"--melody bad.mp3 a.jpg", "bad.mp3: not an MP3 file"},
+           Case{"--melody a.jpg c.gif", "a.jpg: a picture, not a melody"},
+           Case{"--melody good.avi a.jpg", "good.avi: a video, not a melody"},
        }) {
     const ToolRun r = Tool(std::string("pack -o out.scr --player player.exe ") + c.args);
     EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;

@@ -132,6 +132,10 @@ MediaFacts CheckMelody(const std::string& ext, payload::ByteSource& source, std:
     const bool frame = head.size() >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0;
     if (!Has(head, 0, "ID3") && !frame) throw MediaProblem("not an MP3 file (neither an ID3 tag nor a frame)");
     facts.kind = "MP3";
+  } else if (imaging::IsPictureExtension(e)) {
+    throw MediaProblem("a picture, not a melody");
+  } else if (imaging::IsVideoExtension(e)) {
+    throw MediaProblem("a video, not a melody");
   }
   return facts;
 }

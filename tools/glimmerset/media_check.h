@@ -29,8 +29,9 @@ MediaFacts CheckShown(const std::string& ext, payload::ByteSource& source, std::
                       std::int64_t size);
 
 // A melody, by the signature its extension's kind has (WAV and RMI RIFF
-// forms, standard MIDI, MP3 frames or an ID3 tag). Kinds without a known
-// signature pass with an empty kind. Throws MediaProblem.
+// forms, standard MIDI, MP3 frames or an ID3 tag). A picture or video
+// given as a melody is refused; other kinds without a known signature pass
+// with an empty kind. Throws MediaProblem.
 MediaFacts CheckMelody(const std::string& ext, payload::ByteSource& source, std::int64_t position,
                        std::int64_t size);
 
