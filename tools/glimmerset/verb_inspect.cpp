@@ -13,9 +13,11 @@ const char kInspectUsage[] = "inspect FILE [--json]";
 
 namespace {
 
+// What each stored text is for; the player reads texts 3 to 9 and makes
+// nothing of them.
 const char* const kStringNames[payload::kStringCount] = {
-    "Title",     "AboutText", "WebAddress", "Reserved3", "Reserved4",   "Reserved5",
-    "Reserved6", "Reserved7", "Reserved8",  "Reserved9", "ExitAddress", "DefaultEffects"};
+    "Title",   "AboutText", "WebAddress", "Unused3", "Unused4",     "Unused5",
+    "Unused6", "Unused7",   "Unused8",    "Unused9", "ExitAddress", "DefaultEffects"};
 
 // Bytes shown as text: printable ASCII as it is, everything else escaped,
 // so the output shows exactly the stored bytes.
