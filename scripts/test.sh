@@ -35,6 +35,9 @@ run_ctest() {
     passed=$((passed + total - bad))
     failed=$((failed + bad))
     [ "$bad" -eq 0 ] || failures+=("$name: $bad failed")
+    # The names, so that the summary at the end of a long log says which.
+    local t
+    while read -r t; do failures+=("$name:   $t"); done < <(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed -E 's/^\s+//')
   fi
   rm -f "$log"
 }
@@ -74,6 +77,8 @@ count_integration() {
     passed=$((passed + ipass))
     failed=$((failed + ifail))
     [ "$ifail" -eq 0 ] || failures+=("$name: $ifail failed")
+    local t
+    while read -r t; do failures+=("$name:   $t"); done < <(grep -E '^FAIL ' "$log")
   fi
 }
 
@@ -103,16 +108,7 @@ if build win64; then
   step "integration tests of the screen saver under wine64 and Xvfb"
   log=$(mktemp)
   bash "$root/tests/win32/integration.sh" build/win64 build/native/bin/glimmerset 2>&1 | tee "$log"
-  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
-  if [ -z "$line" ]; then
-    failures+=("integration: did not finish")
-    failed=$((failed + 1))
-  else
-    read -r ipass _ ifail _ <<<"$line"
-    passed=$((passed + ipass))
-    failed=$((failed + ifail))
-    [ "$ifail" -eq 0 ] || failures+=("integration: $ifail failed")
-  fi
+  count_integration "Windows integration" "$log"
   rm -f "$log"
 fi
 build win32 || true

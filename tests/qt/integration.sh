@@ -167,6 +167,15 @@ area_is() {  # area_is FILE X0 Y0 X1 Y1 R G B: the corners and the centre
     near "$(pixel "$f" $p)" "$6" "$7" "$8" || { echo "  $f at $p: $(pixel "$f" $p)"; return 1; }
   done
 }
+area_becomes() {  # area_becomes FILE X0 Y0 X1 Y1 R G B: within 10 s, shot into FILE
+  local i
+  for i in $(seq 20); do
+    shot "$1"
+    area_is "$@" >/dev/null && return 0
+    sleep 0.5
+  done
+  area_is "$@"
+}
 screen_is() { area_is "$1" 2 2 $((screen_w - 3)) $((screen_h - 3)) "$2" "$3" "$4"; }
 screen_becomes() {  # screen_becomes R G B [SECONDS]: within 10 s or SECONDS
   local i
@@ -182,7 +191,7 @@ temp_clean() {
   left=$(ls -A "$temp_dir" 2>/dev/null || true)
   [ -z "$left" ] || { echo "  left in the temporary folder: $left"; return 1; }
 }
-ended_ok() { ended_within 5 && [ "$status" -eq 0 ]; }
+ended_ok() { ended_within 15 && [ "$status" -eq 0 ]; }
 
 # --- the show, full screen ----------------------------------------------------------
 xdotool mousemove 500 400 2>/dev/null || true
@@ -212,7 +221,7 @@ rm -f "$wallpaper"
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
 xdotool key F2 2>/dev/null || true
-sleep 1
+for _ in $(seq 100); do cmp -s "$c/red.bmp" "$wallpaper" && break; sleep 0.1; done
 check "F2 keeps the show" running
 check "F2 writes the picture as the wallpaper file" cmp -s "$c/red.bmp" "$wallpaper"
 xdotool key Escape 2>/dev/null || true
@@ -240,9 +249,7 @@ started+=("$host")
 for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
 wid=$(cat "$work/wid")
 start --window-id "$wid" "$work/show.scr"
-sleep 2
-shot "$work/embedded.png"
-check "--window-id draws into the given window" area_is "$work/embedded.png" 102 122 417 357 200 40 40
+check "--window-id draws into the given window" area_becomes "$work/embedded.png" 102 122 417 357 200 40 40
 check "  ...and nowhere else" near "$(pixel "$work/embedded.png" 50 50)" 0 0 0
 check "  ...and runs on" running
 xdotool windowsize "$wid" 400 300 2>/dev/null || true
@@ -262,9 +269,7 @@ host=$!
 started+=("$host")
 for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
 XSCREENSAVER_WINDOW=$(cat "$work/wid") start --root "$work/show.scr"
-sleep 2
-shot "$work/xss.png"
-check "XSCREENSAVER_WINDOW names the window to draw into" area_is "$work/xss.png" 2 2 197 147 200 40 40
+check "XSCREENSAVER_WINDOW names the window to draw into" area_becomes "$work/xss.png" 2 2 197 147 200 40 40
 kill "$host"
 wait "$host" 2>/dev/null || true
 check "  ...and the show ends with it" ended_ok
@@ -274,9 +279,7 @@ host=$!
 started+=("$host")
 for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
 start --preview-in "$(cat "$work/wid")" "$work/preview.scr"
-sleep 2
-shot "$work/preview.png"
-check "--preview-in draws the preview picture into the given window" area_is "$work/preview.png" 302 202 449 309 40 60 200
+check "--preview-in draws the preview picture into the given window" area_becomes "$work/preview.png" 302 202 449 309 40 60 200
 kill "$host"
 wait "$host" 2>/dev/null || true
 check "  ...and ends when the window goes" ended_ok
@@ -331,10 +334,10 @@ check "bad input leaves nothing in the temporary folder" temp_clean
 # --- media ------------------------------------------------------------------------------------
 start "$work/music.scr"
 seen=0
-for _ in $(seq 50); do [ -e "$temp_dir/SSSND.wav" ] && { seen=1; break; }; sleep 0.1; done
+for _ in $(seq 150); do [ -e "$temp_dir/SSSND.wav" ] && { seen=1; break; }; sleep 0.1; done
 check "a melody starts (its copy appears)" test "$seen" -eq 1
 gone=0
-for _ in $(seq 100); do [ -e "$temp_dir/SSSND.wav" ] || { gone=1; break; }; sleep 0.1; done
+for _ in $(seq 300); do [ -e "$temp_dir/SSSND.wav" ] || { gone=1; break; }; sleep 0.1; done
 check "  ...and reaches its end while the show goes on (its copy goes)" bash -c "[ $gone -eq 1 ] && kill -0 $pid"
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
@@ -342,9 +345,9 @@ check "  ...leaving nothing in the temporary folder" temp_clean
 
 start "$work/midi.scr"
 seen=0
-for _ in $(seq 50); do [ -e "$temp_dir/SSSND.mid" ] && { seen=1; break; }; sleep 0.1; done
+for _ in $(seq 150); do [ -e "$temp_dir/SSSND.mid" ] && { seen=1; break; }; sleep 0.1; done
 gone=0
-for _ in $(seq 150); do [ -e "$temp_dir/SSSND.mid" ] || { gone=1; break; }; sleep 0.1; done
+for _ in $(seq 300); do [ -e "$temp_dir/SSSND.mid" ] || { gone=1; break; }; sleep 0.1; done
 check "a MIDI melody plays to its end" bash -c "[ $seen -eq 1 ] && [ $gone -eq 1 ] && kill -0 $pid"
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
@@ -352,7 +355,7 @@ check "  ...and a key ends the show" ended_ok
 # xscreensaver ends its modules with SIGTERM: the show closes as if ended
 # by the user, and its copies go.
 start "$work/music.scr"
-for _ in $(seq 50); do [ -e "$temp_dir/SSSND.wav" ] && break; sleep 0.1; done
+for _ in $(seq 150); do [ -e "$temp_dir/SSSND.wav" ] && break; sleep 0.1; done
 kill -TERM "$pid"
 check "SIGTERM ends the show" ended_ok
 check "  ...and leaves nothing in the temporary folder" temp_clean

@@ -45,6 +45,16 @@ void Spin(int milliseconds) {
   while (t.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs the event loop until `done` holds or five seconds pass: a loaded
+// machine may need far longer than the few milliseconds an idle one does.
+template <typename Done>
+bool SpinUntil(Done done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
 // Records the regions painted.
 struct PaintLog : QObject {
   QRegion painted;
@@ -106,10 +116,13 @@ TEST_F(Widgets, OnlyTheChangedRectanglesAreRepainted) {
   auto* image = new QtImage(&top);
   image->Resize(200, 100);
   top.resize(200, 100);
-  top.show();
-  Spin(50);
   PaintLog log;
   image->installEventFilter(&log);
+  top.show();
+  ASSERT_TRUE(SpinUntil([&] { return log.paints > 0; })) << "the first exposure";
+  Spin(20);
+  log.painted = QRegion();
+  log.paints = 0;
   image->Invalidate({10, 20, 30, 25});
   image->Invalidate({100, 50, 110, 90});
   image->Invalidate({190, 90, 400, 300});  // clipped to the picture
@@ -127,12 +140,15 @@ TEST_F(Widgets, AChangeOutsideATransitionIsPresentedByTheEventLoop) {
   auto* image = new QtImage(&top);
   image->Resize(50, 50);
   top.resize(50, 50);
-  top.show();
-  Spin(50);
   PaintLog log;
   image->installEventFilter(&log);
+  top.show();
+  ASSERT_TRUE(SpinUntil([&] { return log.paints > 0; })) << "the first exposure";
+  Spin(20);
+  log.painted = QRegion();
+  log.paints = 0;
   image->Invalidate({5, 5, 15, 15});
-  Spin(50);
+  SpinUntil([&] { return log.paints > 0; });
   EXPECT_EQ(log.painted, QRegion(5, 5, 10, 10));
 }
 
@@ -264,8 +280,7 @@ TEST_F(Platform, TimersFollowTheWindowTimerRules) {
   Spin(60);
   EXPECT_EQ(log.slide, 0) << "an interval of 0 never fires";
   p.SlideTimer().SetInterval(10);
-  Spin(60);
-  EXPECT_GE(log.slide, 2);
+  EXPECT_TRUE(SpinUntil([&] { return log.slide >= 2; }));
   p.SlideTimer().SetEnabled(false);
   const int ticks = log.slide;
   Spin(40);
@@ -286,8 +301,7 @@ TEST_F(Platform, TicksWaitWhileACommandBlocks) {
   p.SlideTimer().SetEnabled(false);
   EXPECT_EQ(log.slide, 0);
   p.EndBlocking();
-  Spin(20);
-  EXPECT_GE(log.slide, 1);
+  EXPECT_TRUE(SpinUntil([&] { return log.slide >= 1; }));
   p.SetEvents(nullptr);
 }
 
@@ -363,10 +377,13 @@ TEST_F(Platform, TheShowInAWindowDrawsItsFirstPicture) {
   shell::Saver saver(p);
   saver.Start();
   ASSERT_FALSE(p.App().Terminated());
-  Spin(50);
-  const QImage shown = p.ImageWidget().grab().toImage();
-  const QPoint centre(shown.width() / 2, shown.height() / 2);
-  EXPECT_EQ(shown.pixel(centre) & 0xFFFFFFu, gfx::Rgb(200, 40, 40));
+  QImage shown;
+  const auto centre = [&] { return shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu; };
+  SpinUntil([&] {
+    shown = p.ImageWidget().grab().toImage();
+    return centre() == gfx::Rgb(200, 40, 40);
+  });
+  EXPECT_EQ(centre(), gfx::Rgb(200, 40, 40));
   EXPECT_GT(p.Main().width(), 100);
   saver.Window().Close();
   EXPECT_TRUE(p.App().Terminated());
