@@ -32,11 +32,14 @@ class ToolTest : public ::testing::Test {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "glimmerset_" + std::to_string(::getpid()) + "_" + test->test_suite_name() + "_" + test->name();
     std::replace(name.begin(), name.end(), '/', '_');  // parameterized tests
-    dir_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir_);
+    // One level down, so that what a test finds beside its folder can only
+    // have come from the test.
+    root_ = std::filesystem::temp_directory_path() / name;
+    dir_ = root_ / "work";
+    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(root_); }
 
   // "glimmerset ARGS" run by the shell in the test's folder: ARGS may name
   // files there relatively and quotes what the shell would split. What the
@@ -55,6 +58,7 @@ class ToolTest : public ::testing::Test {
     return r;
   }
 
+  std::filesystem::path root_;
   std::filesystem::path dir_;
 };
 
