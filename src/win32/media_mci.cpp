@@ -11,15 +11,19 @@ namespace gs::win32 {
 namespace {
 
 constexpr char kMediaClass[] = "GlimmersetMedia";
+// Posted to the callback window by each opening: completions queued before
+// it belong to an earlier opening, whatever their device id.
+constexpr UINT kOpenedMarker = WM_APP + 1;
 
 LRESULT CALLBACK MediaProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lparam);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
-  if (message == MM_MCINOTIFY) {
-    if (auto* player = reinterpret_cast<MciPlayer*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
-      player->OnNotify(wparam, lparam);
+  if (message == MM_MCINOTIFY || message == kOpenedMarker) {
+    auto* player = reinterpret_cast<MciPlayer*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (player && message == MM_MCINOTIFY) player->OnNotify(wparam, lparam);
+    if (player && message == kOpenedMarker) player->OnOpenedMarker(static_cast<unsigned>(wparam));
     return 0;
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
@@ -62,8 +66,12 @@ void MciPlayer::Create(HINSTANCE instance) {
 }
 
 void MciPlayer::OnNotify(WPARAM flags, LPARAM device) {
-  // A completion of a device closed since is stale.
+  // A completion of a device closed since is stale, and so is one queued
+  // before this opening's marker: the system hands a closed device's id to
+  // the next opening, so a melody's late completion could otherwise end the
+  // video opened after it.
   if (device_ == 0 || static_cast<UINT>(device) != device_) return;
+  if (marked_ != opened_) return;
   last_ = ResultOf(flags);
   if (platform::PlatformEvents* events = events_.Get()) events->OnMediaNotify(last_);
 }
@@ -93,6 +101,10 @@ void MciPlayer::Open() {
   notify_ = false;
   if (error) throw platform::MediaError("cannot open '" + file_ + "': " + MciText(error));
   device_ = open.wDeviceID;
+  ++opened_;
+  // Without the marker no completion would ever count; the device id check
+  // alone is the better of the two failures.
+  if (!callback_ || !PostMessageA(callback_, kOpenedMarker, opened_, 0)) marked_ = opened_;
   MCI_GETDEVCAPS_PARMS caps{};
   caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
   if (mciSendCommandA(device_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT,
@@ -102,6 +114,8 @@ void MciPlayer::Open() {
   }
   if (video_ && display_) SetDisplayWindow(reinterpret_cast<platform::WindowHandle>(display_));
 }
+
+void MciPlayer::OnOpenedMarker(unsigned opening) { marked_ = opening; }
 
 void MciPlayer::SetDisplayWindow(platform::WindowHandle window) {
   display_ = reinterpret_cast<HWND>(window);

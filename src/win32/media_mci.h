@@ -20,6 +20,9 @@ class MciPlayer : public platform::MediaPlayer {
   MciPlayer& operator=(const MciPlayer&) = delete;
   void Create(HINSTANCE instance);
   void OnNotify(WPARAM flags, LPARAM device);
+  void OnOpenedMarker(unsigned opening);
+  HWND CallbackWindow() const { return callback_; }
+  UINT Device() const { return device_; }
 
   void SetNotify(bool notify) override { notify_ = notify; }
   void Close() override;
@@ -39,6 +42,9 @@ class MciPlayer : public platform::MediaPlayer {
   UINT device_ = 0;
   bool video_ = false;
   bool notify_ = false;
+  // Openings so far, and the latest whose marker has come through the queue.
+  unsigned opened_ = 0;
+  unsigned marked_ = 0;
   std::string file_;
   HWND display_ = nullptr;
   platform::MediaResult last_ = platform::MediaResult::Successful;
