@@ -1,6 +1,6 @@
 // Decoding a 6000 x 4000 photo for a 1920 x 1080 screen in fit mode (shown
 // at 1620 x 1080): at full size, and at the reduced size the library can
-// decode directly (1/2 here, 3000 x 2000). Each run reports the time and,
+// decode directly (3/8 here, 2250 x 1500). Each run reports the time and,
 // as the counter peak_MiB, the most heap memory held at once during one
 // decode (the library's buffers and the picture), counted by wrapping
 // malloc. Baseline and progressive files: a progressive file keeps all its
@@ -140,7 +140,7 @@ BENCHMARK(BM_DecodePhoto)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Argument: reduced (0: the 6000 x 4000 picture, 1: the 3000 x 2000 one).
+// Argument: reduced (0: the 6000 x 4000 picture, 1: the 2250 x 1500 one).
 void BM_DrawFitted(benchmark::State& state) {
   const gs::imaging::Picture p =
       gs::imaging::DecodePicture("jpg", Photo(false), {}, state.range(0) ? kShown : gs::imaging::ShownSize{});

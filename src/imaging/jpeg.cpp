@@ -87,18 +87,21 @@ void CmykToRgb(gfx::Pixel* row, int width, bool inverted) {
   }
 }
 
-// Picks the library's smallest scale, of 1/8, 1/4 and 1/2, that still
-// covers the shown size; the full size when none does.
+// Picks the library's smallest scale, in eighths, that still covers the
+// shown size; the full size when none does. Eighths rather than only the
+// halvings: a 6000 x 4000 photo for a 1620 x 1080 box is kept at 2250 x 1500
+// (3/8) instead of 3000 x 2000, under half the memory.
 void ChooseScale(jpeg_decompress_struct& cinfo, ShownSize shown) {
   if (shown.width <= 0 || shown.height <= 0) return;
-  for (const unsigned denominator : {8u, 4u, 2u}) {
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = denominator;
+  cinfo.scale_denom = 8;
+  for (unsigned eighths = 1; eighths < 8; ++eighths) {
+    cinfo.scale_num = eighths;
     jpeg_calc_output_dimensions(&cinfo);
     if (cinfo.output_width >= static_cast<unsigned>(shown.width) &&
         cinfo.output_height >= static_cast<unsigned>(shown.height))
       return;
   }
+  cinfo.scale_num = 1;
   cinfo.scale_denom = 1;
 }
 

@@ -11,10 +11,10 @@ namespace gs::imaging {
 // turned as its EXIF orientation says. Every warning of the library (a file
 // cut short, corrupt data) counts as damage.
 //
-// With a `shown` size (in the turned picture's terms) of at most half the
-// picture's size, the library decodes at 1/2, 1/4 or 1/8 size instead: the
-// smallest of those not smaller than `shown` on either side, which saves
-// most of the time and memory of decoding a large photo for a smaller
+// With a `shown` size (in the turned picture's terms) smaller than the
+// picture, the library decodes at a reduced size instead, in eighths of the
+// picture's: the smallest not smaller than `shown` on either side, which
+// saves most of the time and memory of decoding a large photo for a smaller
 // screen.
 // `natural`, when given, receives the turned picture's own size.
 gfx::Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ShownSize shown = {}, ShownSize* natural = nullptr);

@@ -217,11 +217,11 @@ TEST_P(JpegShownSize, DecodesAtTheSmallestScaleCoveringIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jpeg, JpegShownSize,
-    ::testing::Values(ScaleCase{{}, 64, 32}, ScaleCase{{64, 32}, 64, 32}, ScaleCase{{33, 16}, 64, 32},
-                      ScaleCase{{32, 16}, 32, 16}, ScaleCase{{17, 8}, 32, 16}, ScaleCase{{16, 9}, 32, 16},
-                      ScaleCase{{16, 8}, 16, 8}, ScaleCase{{9, 1}, 16, 8}, ScaleCase{{8, 4}, 8, 4},
-                      ScaleCase{{1, 1}, 8, 4}, ScaleCase{{100, 100}, 64, 32}, ScaleCase{{0, 8}, 64, 32},
-                      ScaleCase{{-8, 4}, 64, 32}));
+    ::testing::Values(ScaleCase{{}, 64, 32}, ScaleCase{{64, 32}, 64, 32}, ScaleCase{{57, 16}, 64, 32},
+                      ScaleCase{{56, 28}, 56, 28}, ScaleCase{{33, 16}, 40, 20}, ScaleCase{{32, 16}, 32, 16},
+                      ScaleCase{{17, 8}, 24, 12}, ScaleCase{{16, 9}, 24, 12}, ScaleCase{{16, 8}, 16, 8},
+                      ScaleCase{{9, 1}, 16, 8}, ScaleCase{{8, 4}, 8, 4}, ScaleCase{{1, 1}, 8, 4},
+                      ScaleCase{{100, 100}, 64, 32}, ScaleCase{{0, 8}, 64, 32}, ScaleCase{{-8, 4}, 64, 32}));
 
 TEST(Jpeg, TurnedPicturesTakeTheShownSizeAfterTurning) {
   // 32 x 16 stored, 16 x 32 shown: 8 x 16 is a half; 8 x 8 would be a
@@ -233,9 +233,10 @@ TEST(Jpeg, TurnedPicturesTakeTheShownSizeAfterTurning) {
   EXPECT_TRUE(QuadrantsAre(half.pixels, kBlue, kRed, kWhite, kGreen));
   EXPECT_EQ(half.NaturalWidth(), 16);
   EXPECT_EQ(half.NaturalHeight(), 32);
-  const Picture full = DecodePicture("jpg", b, {}, {9, 16});
-  EXPECT_EQ(full.Width(), 16);
-  EXPECT_EQ(full.Height(), 32);
+  // One more pixel across needs 5/8 of the stored 16 rows: 10 x 20 shown.
+  const Picture more = DecodePicture("jpg", b, {}, {9, 16});
+  EXPECT_EQ(more.Width(), 10);
+  EXPECT_EQ(more.Height(), 20);
 }
 
 TEST(Jpeg, RefusesOtherBytes) {
