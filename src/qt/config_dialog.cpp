@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "qt/text.h"
+#include "settings/config_panel.h"
 
 #include <algorithm>
 
@@ -188,13 +189,12 @@ ConfigWidgets& QtConfigPanel::Build(QWidget* parent) {
 // Each setter keeps the control's limits, so that a value reads back the
 // same before and after the widgets exist.
 void QtConfigPanel::SetSeconds(int seconds) {
-  seconds_ = std::clamp(seconds, 1, 60);
+  seconds_ = settings::ClampSeconds(seconds);
   if (widgets_) widgets_->seconds->setValue(seconds_);
 }
 int QtConfigPanel::Seconds() {
   if (!widgets_) return seconds_;
-  widgets_->seconds->interpretText();
-  return widgets_->seconds->value();
+  return settings::SecondsFromText(widgets_->seconds->cleanText().toStdString());
 }
 void QtConfigPanel::SetImageOrder(int index) {
   order_ = index >= 0 && index < 3 ? index : -1;
@@ -212,7 +212,7 @@ void QtConfigPanel::SetDesktopStart(bool checked) {
 }
 bool QtConfigPanel::DesktopStart() { return widgets_ ? widgets_->desktop->isChecked() : desktop_; }
 void QtConfigPanel::SetEffectSpeed(int position) {
-  speed_ = std::clamp(position, 1, 10);
+  speed_ = settings::ClampEffectSpeed(position);
   if (widgets_) widgets_->speed->setValue(speed_);
 }
 int QtConfigPanel::EffectSpeed() { return widgets_ ? widgets_->speed->value() : speed_; }

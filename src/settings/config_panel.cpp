@@ -1,5 +1,7 @@
 #include "settings/config_panel.h"
 
+#include <algorithm>
+
 #include "settings/effect_list.h"
 
 namespace gs::settings {
@@ -18,6 +20,29 @@ gfx::Bitmap DemoPicture(gfx::Pixel base, gfx::Pixel band) {
 }
 
 }  // namespace
+
+int ClampSeconds(long long seconds) { return static_cast<int>(std::clamp(seconds, 1LL, 60LL)); }
+
+int ClampEffectSpeed(long long position) { return static_cast<int>(std::clamp(position, 1LL, 10LL)); }
+
+int SecondsFromText(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return 1;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 1;
+    // However many digits follow, the number is out of range by now.
+    if (value < 1000) value = value * 10 + (c - '0');
+  }
+  return ClampSeconds(negative ? -value : value);
+}
 
 gfx::Bitmap DemoPicture1() { return DemoPicture(gfx::Rgb(30, 60, 200), gfx::Rgb(120, 170, 255)); }
 gfx::Bitmap DemoPicture2() { return DemoPicture(gfx::Rgb(120, 70, 30), gfx::Rgb(200, 150, 90)); }

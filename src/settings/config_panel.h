@@ -2,6 +2,7 @@
 // The configuration panel's logic: showing the settings in its controls,
 // reading them back, and the effect demo that plays the clicked effect.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/bitmap.h"
@@ -10,6 +11,14 @@
 #include "transitions/transitions.h"
 
 namespace gs::settings {
+
+// The limits of the panel's controls, the same on every platform. The
+// seconds field holds 1..60: a number outside is brought to the nearer
+// bound, and text that is not a number counts as 1. The speed slider holds
+// 1..10.
+int ClampSeconds(long long seconds);
+int SecondsFromText(std::string_view text);
+int ClampEffectSpeed(long long position);
 
 // The two demo pictures ImgPT1 (mostly blue) and ImgPT2 (mostly brown),
 // 119 x 95.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "settings/config_panel.h"
+
 namespace gs::win32 {
 namespace {
 
@@ -106,23 +108,19 @@ void WinConfigPanel::ShowPage(int index) {
 }
 
 void WinConfigPanel::SetSeconds(int seconds) {
-  SendMessageA(Item(images_, IDC_SECONDS_SPIN), UDM_SETPOS32, 0, std::clamp(seconds, 1, 60));
+  SendMessageA(Item(images_, IDC_SECONDS_SPIN), UDM_SETPOS32, 0, settings::ClampSeconds(seconds));
 }
 
 int WinConfigPanel::Seconds() {
   char text[32] = {};
   GetWindowTextA(Item(images_, IDC_SECONDS), text, sizeof text);
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  // Text that is not a number counts as 1.
-  if (end == text || *end != '\0') return 1;
-  return static_cast<int>(std::clamp(value, 1L, 60L));
+  return settings::SecondsFromText(text);
 }
 
 void WinConfigPanel::NormaliseSeconds() { SetSeconds(Seconds()); }
 
 void WinConfigPanel::SetEffectSpeed(int position) {
-  SendMessageA(Item(effects_, IDC_SPEED), TBM_SETPOS, TRUE, std::clamp(position, 1, 10));
+  SendMessageA(Item(effects_, IDC_SPEED), TBM_SETPOS, TRUE, settings::ClampEffectSpeed(position));
 }
 
 int WinConfigPanel::EffectSpeed() {

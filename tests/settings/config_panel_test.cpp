@@ -43,6 +43,36 @@ TEST(ConfigPanel, ValuesOutsideTheControlsLimitsAndTheRoundTrip) {
   EXPECT_THROW(FillPanel(p.Panel(), s), EffectListError);
 }
 
+struct SecondsCase {
+  const char* text;
+  int seconds;
+};
+
+class SecondsField : public ::testing::TestWithParam<SecondsCase> {};
+
+TEST_P(SecondsField, ANumberOutsideGoesToTheNearerBoundAndOtherTextCountsAsOne) {
+  EXPECT_EQ(SecondsFromText(GetParam().text), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SecondsField,
+                         ::testing::Values(SecondsCase{"5", 5}, SecondsCase{"60", 60}, SecondsCase{"61", 60},
+                                           SecondsCase{"99999999999999999999999", 60}, SecondsCase{"1", 1},
+                                           SecondsCase{"0", 1}, SecondsCase{"-7", 1}, SecondsCase{"+12", 12},
+                                           SecondsCase{" 12 ", 12}, SecondsCase{"012", 12}, SecondsCase{"", 1},
+                                           SecondsCase{"abc", 1}, SecondsCase{"12a", 1}, SecondsCase{"1 2", 1},
+                                           SecondsCase{"-", 1}, SecondsCase{"4.5", 1}));
+
+TEST(ConfigPanel, TheSliderAndTheFieldKeepTheirRanges) {
+  EXPECT_EQ(ClampSeconds(0), 1);
+  EXPECT_EQ(ClampSeconds(61), 60);
+  EXPECT_EQ(ClampSeconds(1LL << 40), 60);
+  EXPECT_EQ(ClampSeconds(33), 33);
+  EXPECT_EQ(ClampEffectSpeed(0), 1);
+  EXPECT_EQ(ClampEffectSpeed(11), 10);
+  EXPECT_EQ(ClampEffectSpeed(-(1LL << 40)), 1);
+  EXPECT_EQ(ClampEffectSpeed(7), 7);
+}
+
 TEST(ConfigPanel, TheTwoDemoPicturesDifferAndTheListHasEveryName) {
   EXPECT_NE(DemoPicture1(), DemoPicture2());
   EXPECT_EQ(DemoPicture1().Width(), 119);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/config_panel.h"
 #include "support/fake_image.h"
 #include "support/fake_loop.h"
 
@@ -12,8 +13,8 @@ namespace gs::platform {
 
 struct FakePanel : ConfigPanel {
   FakePanel() : demo(119, 95) {}
-  // The controls keep their own limits, as the real ones do.
-  void SetSeconds(int s) override { seconds = std::clamp(s, 1, 60); }
+  // The controls keep the limits every platform's panel takes from the core.
+  void SetSeconds(int s) override { seconds = settings::ClampSeconds(s); }
   int Seconds() override { return seconds; }
   void SetImageOrder(int i) override { image_order = (i >= 0 && i <= 2) ? i : -1; }
   int ImageOrder() override { return image_order; }
@@ -21,7 +22,7 @@ struct FakePanel : ConfigPanel {
   int DisplayMode() override { return display_mode; }
   void SetDesktopStart(bool c) override { desktop = c; }
   bool DesktopStart() override { return desktop; }
-  void SetEffectSpeed(int p) override { speed = std::clamp(p, 1, 10); }
+  void SetEffectSpeed(int p) override { speed = settings::ClampEffectSpeed(p); }
   int EffectSpeed() override { return speed; }
   void SetEffectNames(const std::vector<std::string>& n) override { names = n; }
   void SetEffectChecks(const std::vector<bool>& c) override { checks = c; }

@@ -292,6 +292,30 @@ t_config_effects() {
 }
 check "Select All stores the 102-character effect list" t_config_effects
 
+t_seconds_typed() {  # t_seconds_typed TYPED STORED: what closing the dialog writes
+  start_saver "$work/show.scr" /c
+  wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
+  local shown
+  shown=$(help type TSSWindow "GS Test Show" Edit 0 "$1") || { note "no seconds field"; stop_saver; return 1; }
+  help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; stop_saver; return 1; }
+  ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
+  local got
+  got=$(reg_value "$settings_key" Seconds)
+  [ "$got" = "REG_DWORD $2" ] || { note "typed '$1' (the field showed '$shown'): Seconds '$got', expected $2"; return 1; }
+}
+t_seconds_limits() {
+  local ok=0 c
+  # A number in range is kept, one outside goes to the nearer bound, and
+  # text that is no number (the field takes no letters: it stays empty)
+  # counts as 1.
+  for c in "33 0x21" "60 0x3c" "99 0x3c" "0 0x1" "abc 0x1"; do
+    # shellcheck disable=SC2086
+    t_seconds_typed $c || ok=1
+  done
+  return $ok
+}
+check "the seconds typed into the dialog are stored within 1..60" t_seconds_limits
+
 about_case() {  # about_case SAVER TITLE EXPECTED-CONTROL... ; "!TEXT" must not show
   local saver=$1 title=$2
   shift 2

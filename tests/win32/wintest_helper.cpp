@@ -286,6 +286,21 @@ int main(int argc, char** argv) {
     std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
     return 0;
   }
+  if (verb == "type" && argc >= 7) {
+    // Empties the field, then types into it a character at a time, as the
+    // keyboard would: the field's own filters see every character.
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    if (!w) return 1;
+    ChildSearch c{arg(4), std::atoi(argv[5])};
+    EnumChildWindows(w, FindChild, reinterpret_cast<LPARAM>(&c));
+    if (!c.hwnd) return 1;
+    SendMessageA(c.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    for (const char ch : arg(6)) SendMessageA(c.hwnd, WM_CHAR, static_cast<unsigned char>(ch), 1);
+    char text[64] = {};
+    GetWindowTextA(c.hwnd, text, sizeof text);
+    std::printf("%s\n", text);
+    return 0;
+  }
   if (verb == "click-at" && argc >= 4) {
     ClickAt(std::atoi(argv[2]), std::atoi(argv[3]));
     return 0;
