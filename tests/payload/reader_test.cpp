@@ -158,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"PictureSizePastEnd", [](auto& f) { Put32At(f, kFirstEntry + 4, 0x7FFFFFFF); }},
         Malformed{"PictureOffsetPastSection", [](auto& f) { Put32At(f, kFirstEntry, 100000); }},
         Malformed{"PictureInsidePreview", [](auto& f) { Put32At(f, kFirstEntry, 0); }},
+        // The last picture, "B", ends where the background starts; one byte
+        // more reaches into it.
+        Malformed{"PictureEndsOneByteInsideBackground", [](auto& f) { Put32At(f, kFirstEntry + 32 + 4, 2); }},
         Malformed{"MelodySizePastSection",
                   [](auto& f) {
                     // The melody table follows program, preview, picture
