@@ -38,6 +38,16 @@ TEST(Ico, TakesTheLargestImageWithItsMask) {
   EXPECT_FALSE(p.Transparent(1, 0));
 }
 
+TEST(Ico, OfTwoImagesOfOneSizeTakesTheOneWithMoreColours) {
+  Dib few{.width = 1, .height = 1, .bpp = 4, .colours_used = 2, .palette = {0, 0x00FF00}};
+  few.bits = {0x10, 0, 0, 0};
+  Dib many{.width = 1, .height = 1, .bpp = 24};
+  many.bits = {0xCC, 0x22, 0x11, 0};
+  const Bytes a = IconImage(few, {0, 0, 0, 0}), b = IconImage(many, {0, 0, 0, 0});
+  for (const Bytes& file : {IcoFile({a, b}), IcoFile({b, a})})
+    EXPECT_TRUE(PixelsAre(DecodePicture("ico", file).pixels, {{0x1122CC}}));
+}
+
 TEST(Ico, AlphaChannelOfThirtyTwoBitImagesWins) {
   Dib d{.width = 2, .height = 1, .bpp = 32};
   d.bits = {1, 2, 3, 0, 4, 5, 6, 128};

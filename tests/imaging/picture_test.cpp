@@ -215,6 +215,11 @@ TEST_F(DrawPictureTest, PartialOpacityBlends) {
   DrawPicture(canvas, {0, 0, 1, 1}, p);
   EXPECT_EQ(target.At(0, 0), gfx::Rgb(128, 0, 127));
   EXPECT_EQ(target.At(1, 0), kBack);
+  // Where rounding decides: red 1 * 128 / 255 = 0.502 gives 1, green
+  // 3 * 128 / 255 = 1.506 gives 2 (cutting off would give 0 and 1).
+  p.pixels.At(0, 0) = gfx::Rgb(1, 3, 0);
+  DrawPicture(canvas, {2, 0, 3, 1}, p);
+  EXPECT_EQ(target.At(2, 0), gfx::Rgb(1, 2, 127));
 }
 
 TEST_F(DrawPictureTest, KeepsToTheClip) {
