@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "imaging/builders.h"
+#include "imaging/test_support.h"
 #include "support/fake_platform.h"
 #include "support/files.h"
 #include "support/memory_registry.h"
@@ -56,6 +58,42 @@ TEST_F(WallpaperTest, ABitmapIsCopiedByteForByte) {
   ASSERT_EQ(files.renamed.size(), 1u);
   EXPECT_EQ(files.renamed[0].second, target);
   EXPECT_EQ(support::ReadFileBytes(target), support::ReadFileBytes(source));
+}
+
+// Another kind of picture is converted to a bitmap at its own size, pixel
+// for pixel: a 64 x 32 JPEG (red, green / blue, white quadrants) and a
+// 3 x 2 GIF of six colours.
+TEST_F(WallpaperTest, AJpegOrAGifBecomesABitmapOfItsOwnSize) {
+  platform::FakeFileSystem files(root, root);
+  const auto target = WallpaperFile(root.string());
+  const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const auto source = (root / name).string();
+    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+    WriteWallpaperFile(files, source, target);
+    return support::ReadBmpFile(target);
+  };
+
+  const gfx::Bitmap jpeg = write("SSWIMG.JPG", imaging::test::DataFile("large.jpg"));
+  ASSERT_EQ(jpeg.Width(), 64);
+  ASSERT_EQ(jpeg.Height(), 32);
+  const auto near = [](gfx::Pixel got, gfx::Pixel want) {
+    const auto off = [](unsigned a, unsigned b) { return a > b ? a - b : b - a; };
+    return off(gfx::RedOf(got), gfx::RedOf(want)) < 12 && off(gfx::GreenOf(got), gfx::GreenOf(want)) < 12 &&
+           off(gfx::BlueOf(got), gfx::BlueOf(want)) < 12;
+  };
+  EXPECT_TRUE(near(jpeg.At(16, 8), gfx::Rgb(255, 0, 0)));
+  EXPECT_TRUE(near(jpeg.At(48, 8), gfx::Rgb(0, 255, 0)));
+  EXPECT_TRUE(near(jpeg.At(16, 24), gfx::Rgb(0, 0, 255)));
+  EXPECT_TRUE(near(jpeg.At(48, 24), gfx::Rgb(255, 255, 255)));
+
+  const std::vector<std::uint32_t> colours = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x010203};
+  imaging::test::GifFrame frame{.width = 3, .height = 2};
+  frame.indexes = {0, 1, 2, 3, 4, 5};
+  const gfx::Bitmap gif = write("SSWIMG.GIF", imaging::test::GifFile(3, 2, colours, {frame}));
+  ASSERT_EQ(gif.Width(), 3);
+  ASSERT_EQ(gif.Height(), 2);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(gif.At(i % 3, i / 3), colours[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST_F(WallpaperTest, APictureWithoutADecoderFailsToTheCaller) {
