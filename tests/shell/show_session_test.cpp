@@ -264,6 +264,38 @@ TEST_F(ShowInput, ARefusedPasswordLetsTheShowGoOn) {
   EXPECT_TRUE(s.TempFiles().empty());
 }
 
+// Where the slide timer was off before the password dialog (one picture
+// only, or a video playing), a refused password leaves it off: pictures
+// would otherwise start changing under a single picture or behind a video.
+TEST(ShowRefusedPassword, LeavesAStoppedSlideTimerStopped) {
+  for (const bool video : {false, true}) {
+    SCOPED_TRACE(video ? "during a video" : "one picture");
+    Session s;
+    SaverPlan plan = Pictures(video ? 3 : 1, 0);
+    if (video) plan.images[1] = Video(640, 360, ".avi");
+    s.Write(plan);
+    s.registry.Set("Control Panel\\Desktop", "ScreenSaveUsePassword", platform::MemoryRegistry::Dword{1});
+    s.Start({"/s"});
+    s.platform.Advance(2000);
+    ASSERT_EQ(s.Window().VideoPlaying(), video);
+    ASSERT_FALSE(s.platform.slide_timer().enabled);
+    s.platform.saver().answers = {PasswordCheck::Refused};
+    s.platform.PostKey('Q');
+    s.platform.Pump0();
+    ASSERT_FALSE(s.Window().Closed());
+    EXPECT_FALSE(s.platform.slide_timer().enabled);
+    EXPECT_EQ(s.Window().VideoPlaying(), video);
+    if (video) {
+      // The video still hands over to the next picture when it ends.
+      s.platform.CompleteMedia(MediaResult::Successful);
+      s.platform.Advance(1);
+      EXPECT_EQ(s.ShownColour(), 2);
+      EXPECT_TRUE(s.platform.slide_timer().enabled);
+    }
+    EndWithKey(s);
+  }
+}
+
 struct MoveCase {
   int dx, dy;
   bool ends;
