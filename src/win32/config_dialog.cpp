@@ -95,6 +95,20 @@ void WinConfigPanel::SizeCodeLaidParts() {
   HWND tabs = Item(dialog_, IDC_PAGES);
   SendMessageA(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(Scaled(70, dpi_), Scaled(20, dpi_)));
   SendMessageA(Item(effects_, IDC_SPEED), TBM_SETTHUMBLENGTH, static_cast<WPARAM>(Scaled(13, dpi_)), 0);
+  // The spin buttons take a scroll bar's width off the right of their field.
+  HWND field = Item(images_, IDC_SECONDS);
+  HWND spin = Item(images_, IDC_SECONDS_SPIN);
+  RECT fr{}, sr{};
+  GetWindowRect(field, &fr);
+  GetWindowRect(spin, &sr);
+  MapWindowPoints(nullptr, images_, reinterpret_cast<POINT*>(&fr), 2);
+  MapWindowPoints(nullptr, images_, reinterpret_cast<POINT*>(&sr), 2);
+  const int right = std::max(fr.right, sr.right);
+  const int spin_width = MetricForDpi(SM_CXVSCROLL, dpi_);
+  SetWindowPos(field, nullptr, fr.left, fr.top, right - spin_width - fr.left, fr.bottom - fr.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(spin, nullptr, right - spin_width, fr.top, spin_width, fr.bottom - fr.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   // One column as wide as the list, less its scroll bar.
   HWND list = Item(effects_, IDC_EFFECTS);
   RECT lr{};

@@ -239,7 +239,7 @@ class DpiChange : public ::testing::Test {
   UINT dpi_ = kDesignDpi;
 };
 
-TEST_F(DpiChange, SettingsWindowFollowsAMoveToAMonitorOfHalfAgainTheDpi) {
+TEST_F(DpiChange, SettingsWindowFollowsAMoveToAMonitorOfAnotherDpi) {
   WinMainWindow window(instance_, nullptr, loop_, events_);
   WinConfigPanel panel(instance_, events_);
   panel.Create(window.Hwnd());
@@ -254,22 +254,25 @@ TEST_F(DpiChange, SettingsWindowFollowsAMoveToAMonitorOfHalfAgainTheDpi) {
   HWND button = GetDlgItem(panel.Hwnd(), IDOK);
   const int font_before = FontPixels(button);
 
-  const UINT target = dpi_ * 3 / 2;
+  // From 96 DPI half as much again; from a higher DPI down to 96, so that
+  // the window still fits the test's screen.
+  const UINT target = dpi_ == kDesignDpi ? dpi_ * 3 / 2 : kDesignDpi;
+  const double factor = static_cast<double>(target) / static_cast<double>(dpi_);
   MoveToDpi(window.Hwnd(), target);
   EXPECT_EQ(panel.Dpi(), target);
   const std::vector<Placed> after = Descendants(panel.Hwnd());
   ExpectNothingClipped(after, "after");
   // A drop-down list's window height is its edit part's, which follows the
   // font rather than the layout.
-  ExpectScaled(before, after, 1.5, {"ComboBox"});
+  ExpectScaled(before, after, factor, {"ComboBox"});
   const SIZE panel_after = panel.PixelSize();
-  EXPECT_NEAR(panel_after.cx, panel_before.cx * 1.5, 2);
-  EXPECT_NEAR(panel_after.cy, panel_before.cy * 1.5, 2);
+  EXPECT_NEAR(panel_after.cx, panel_before.cx * factor, 2);
+  EXPECT_NEAR(panel_after.cy, panel_before.cy * factor, 2);
 
   // Fonts and what the code itself sizes follow: the tabs, the list's
   // column, the demo image in its frame.
   EXPECT_EQ(FontPixels(button), MulDiv(8, static_cast<int>(target), 72));
-  EXPECT_GT(FontPixels(button), font_before);
+  EXPECT_NE(FontPixels(button), font_before);
   RECT tab{};
   SendMessageA(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
   EXPECT_EQ(Width(tab), Scaled(70, target));

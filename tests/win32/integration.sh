@@ -468,6 +468,16 @@ settings_layout() {  # settings_layout FILE [SHOT]: the /c window's controls
   ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
 }
 
+# The settings panel's and the About window's moves to a monitor of another
+# DPI, tested in the program itself: they need a display to make windows on.
+dpi_unit() {
+  local log="$work/dpi_test-$1.log"
+  (cd "$win_build/bin" && timeout 120 wine64 dpi_test.exe) >"$log" 2>&1 || { sed 's/^/  /' "$log"; return 1; }
+  grep -q "SKIPPED" "$log" && { note "skipped: $(grep SKIPPED "$log" | head -3)"; return 1; }
+  grep -q "PASSED" "$log"
+}
+check "settings and About follow a move to a monitor of another DPI (dpi_test at 96 DPI)" dpi_unit 96
+
 t_dpi_layout() {
   settings_layout "$layout_96" || return 1
   w reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
@@ -535,6 +545,7 @@ t_dpi_show() {
   return $ok
 }
 check "at 144 DPI the show covers the screen's pixels and the preview its host's client area" t_dpi_show
+check "settings and About follow a move to a monitor of another DPI (dpi_test at 144 DPI)" dpi_unit 144
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
