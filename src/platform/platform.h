@@ -283,8 +283,9 @@ class SaverSystem {
   virtual void HookWindowProc() = 0;
   virtual void UnhookWindowProc() = 0;
   // Makes the main window a disabled child of `parent` with the parent's
-  // styles, at 0,0, 152 x 112, its controls scaled by 152 / its width (sized
-  // to the screen first when `size_to_screen`).
+  // styles, at 0,0, as large as the parent's client area (152 x 112 in the
+  // classic Display Properties monitor, more on a high-DPI screen), sized
+  // to the screen first when `size_to_screen`.
   virtual void EmbedPreview(WindowHandle parent, bool size_to_screen) = 0;
   // Shows only the configuration panel, at 0,0 in front, and makes the
   // main window a normal, centred dialog of the panel's size.

@@ -10,8 +10,8 @@
 namespace gs::win32 {
 namespace {
 
-// The link label's width in the resource script: a longer link text wraps
-// instead of running under the Close button.
+// The link label's width in the resource script at 96 DPI: a longer link
+// text wraps instead of running under the Close button.
 constexpr int kLinkMaxWidth = 193;
 
 }  // namespace
@@ -20,6 +20,7 @@ WinAboutBox::~WinAboutBox() {
   if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
   if (title_font_) DeleteObject(title_font_);
   if (link_font_) DeleteObject(link_font_);
+  if (body_font_) DeleteObject(body_font_);
 }
 
 HWND WinAboutBox::Dialog() {
@@ -27,19 +28,54 @@ HWND WinAboutBox::Dialog() {
   dialog_ = CreateDialogParamA(instance_, MAKEINTRESOURCEA(IDD_ABOUT), owner_, Proc,
                                reinterpret_cast<LPARAM>(this));
   if (!dialog_) return nullptr;
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  title_font_ = CreateFontA(-MulDiv(12, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                            "MS Sans Serif");
-  link_font_ = CreateFontA(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
-  SendDlgItemMessageA(dialog_, IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(title_font_), FALSE);
-  SendDlgItemMessageA(dialog_, IDC_ABOUT_LINK, WM_SETFONT, reinterpret_cast<WPARAM>(link_font_), FALSE);
-  FitToText(IDC_ABOUT_TITLE, 0);
-  FitToText(IDC_ABOUT_LINK, kLinkMaxWidth);
+  dpi_ = DpiOf(dialog_);
+  KeepDialogScalingToProgram(dialog_);
+  RECT client{};
+  GetClientRect(dialog_, &client);
+  const double f = static_cast<double>(kDesignDpi) / static_cast<double>(dpi_);
+  design_width_ = client.right * f;
+  design_height_ = client.bottom * f;
+  for (int id : {IDC_ABOUT_TITLE, IDC_ABOUT_TEXT, IDC_ABOUT_LINK, IDOK})
+    layout_.push_back(DesignRectOf(GetDlgItem(dialog_, id), dpi_));
+  SetFonts();
   return dialog_;
+}
+
+// The heading's and the link's own fonts at the window's DPI; after a change
+// of DPI the other controls get the dialog's font at the new DPI too (the
+// template's font was made for the old one).
+void WinAboutBox::SetFonts() {
+  HFONT title = CreatePointFont("MS Sans Serif", 12, dpi_, FW_BOLD);
+  HFONT link = CreatePointFont("Tahoma", 8, dpi_, FW_NORMAL, true);
+  SendDlgItemMessageA(dialog_, IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(title), FALSE);
+  SendDlgItemMessageA(dialog_, IDC_ABOUT_LINK, WM_SETFONT, reinterpret_cast<WPARAM>(link), FALSE);
+  if (title_font_) DeleteObject(title_font_);
+  if (link_font_) DeleteObject(link_font_);
+  title_font_ = title;
+  link_font_ = link;
+  FitToText(IDC_ABOUT_TITLE, 0);
+  FitToText(IDC_ABOUT_LINK, Scaled(kLinkMaxWidth, dpi_));
+}
+
+void WinAboutBox::ApplyDpi(UINT dpi, const RECT& suggested) {
+  if (!dialog_ || dpi == 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  HFONT body = CreatePointFont("Tahoma", 8, dpi);
+  for (const DesignRect& d : layout_) {
+    PlaceAtDpi(d, dpi);
+    if (body) SendMessageA(d.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(body), FALSE);
+  }
+  if (body) {
+    if (body_font_) DeleteObject(body_font_);
+    body_font_ = body;
+  }
+  SetFonts();
+  const double f = static_cast<double>(dpi) / static_cast<double>(kDesignDpi);
+  SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceWithClientSize(dialog_, suggested.left, suggested.top, static_cast<int>(design_width_ * f + 0.5),
+                      static_cast<int>(design_height_ * f + 0.5));
+  RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Sizes a label to its text, as an auto-sizing label does; `max_width` 0
@@ -74,7 +110,7 @@ void WinAboutBox::SetTextCaption(const std::string& caption) {
 void WinAboutBox::SetLinkCaption(const std::string& caption) {
   if (!Dialog()) return;
   SetDlgItemTextA(dialog_, IDC_ABOUT_LINK, caption.c_str());
-  FitToText(IDC_ABOUT_LINK, kLinkMaxWidth);
+  FitToText(IDC_ABOUT_LINK, Scaled(kLinkMaxWidth, dpi_));
 }
 
 void WinAboutBox::SetLinkVisible(bool visible) {
@@ -122,6 +158,9 @@ INT_PTR CALLBACK WinAboutBox::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
       return FALSE;
     case WM_CLOSE:
       self->done_ = true;
+      return TRUE;
+    case WM_DPICHANGED:
+      self->ApplyDpi(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return TRUE;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lparam) == GetDlgItem(hwnd, IDC_ABOUT_LINK)) {

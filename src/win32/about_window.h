@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "win32/dpi.h"
 #include "win32/event_slot.h"
 #include "win32/message_loop.h"
 
@@ -35,6 +37,10 @@ class WinAboutBox : public platform::AboutBox {
   static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void FitToText(int id, int max_width);
   HWND Dialog();
+  // Lays the window out for a monitor of `dpi`, its corner at the
+  // suggested rectangle's.
+  void ApplyDpi(UINT dpi, const RECT& suggested);
+  void SetFonts();
 
   HINSTANCE instance_;
   EventSlot& events_;
@@ -43,6 +49,11 @@ class WinAboutBox : public platform::AboutBox {
   HWND dialog_ = nullptr;
   HFONT title_font_ = nullptr;
   HFONT link_font_ = nullptr;
+  HFONT body_font_ = nullptr;
+  UINT dpi_ = kDesignDpi;
+  double design_width_ = 0;
+  double design_height_ = 0;
+  std::vector<DesignRect> layout_;
   bool done_ = false;
 };
 

@@ -21,6 +21,7 @@ HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
 
 WinConfigPanel::~WinConfigPanel() {
   if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
+  if (font_) DeleteObject(font_);
 }
 
 void WinConfigPanel::Create(HWND parent) {
@@ -36,7 +37,8 @@ void WinConfigPanel::Create(HWND parent) {
     item.pszText = const_cast<char*>(names[i]);
     SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
-  SendMessageA(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(70, 20));
+  dpi_ = DpiOf(dialog_);
+  KeepDialogScalingToProgram(dialog_);
 
   RECT area;
   GetWindowRect(tabs, &area);
@@ -49,6 +51,7 @@ void WinConfigPanel::Create(HWND parent) {
     HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(ids[i]), dialog_, PanelProc,
                                    reinterpret_cast<LPARAM>(this));
     *pages[i] = page;
+    KeepDialogScalingToProgram(page);
     // Right after the tab control in the tab order, over its display area.
     SetWindowPos(page, after, area.left, area.top, area.right - area.left, area.bottom - area.top,
                  SWP_NOACTIVATE);
@@ -70,29 +73,98 @@ void WinConfigPanel::Create(HWND parent) {
   SendMessageA(speed, TBM_SETRANGE, TRUE, MAKELPARAM(1, 10));
   SendMessageA(speed, TBM_SETPAGESIZE, 0, 1);
   SendMessageA(speed, TBM_SETTICFREQ, 1, 0);
-  SendMessageA(speed, TBM_SETTHUMBLENGTH, 13, 0);
   SendMessageA(speed, TBM_SETPOS, TRUE, 4);
   HWND list = Item(effects_, IDC_EFFECTS);
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  RECT lr;
-  GetClientRect(list, &lr);
   LVCOLUMNA column{};
   column.mask = LVCF_WIDTH;
-  column.cx = lr.right - GetSystemMetrics(SM_CXVSCROLL);
   SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  // The demo image sits one pixel inside its bevel frame.
-  RECT bevel;
-  GetWindowRect(Item(effects_, IDC_BEVEL), &bevel);
-  MapWindowPoints(nullptr, effects_, reinterpret_cast<POINT*>(&bevel), 2);
-  demo_.Create(effects_, bevel.left + 1, bevel.top + 1, kDemoWidth, kDemoHeight, true);
+  demo_.Create(effects_, 0, 0, kDemoWidth, kDemoHeight, true);
   // A new child goes below the template's controls; under the frame, which
   // covers it whole, the clipped image would never be seen.
   SetWindowPos(demo_.Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SizeCodeLaidParts();
+  RecordLayout();
 
   // Sound page.
   SetLoop(true);
   ShowPage(0);
+}
+
+// What the template does not say is sized here, for the panel's DPI.
+void WinConfigPanel::SizeCodeLaidParts() {
+  HWND tabs = Item(dialog_, IDC_PAGES);
+  SendMessageA(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(Scaled(70, dpi_), Scaled(20, dpi_)));
+  SendMessageA(Item(effects_, IDC_SPEED), TBM_SETTHUMBLENGTH, static_cast<WPARAM>(Scaled(13, dpi_)), 0);
+  // The spin buttons take a scroll bar's width off the right of their field.
+  HWND field = Item(images_, IDC_SECONDS);
+  HWND spin = Item(images_, IDC_SECONDS_SPIN);
+  RECT fr{}, sr{};
+  GetWindowRect(field, &fr);
+  GetWindowRect(spin, &sr);
+  MapWindowPoints(nullptr, images_, reinterpret_cast<POINT*>(&fr), 2);
+  MapWindowPoints(nullptr, images_, reinterpret_cast<POINT*>(&sr), 2);
+  const int right = std::max(fr.right, sr.right);
+  const int spin_width = MetricForDpi(SM_CXVSCROLL, dpi_);
+  SetWindowPos(field, nullptr, fr.left, fr.top, right - spin_width - fr.left, fr.bottom - fr.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(spin, nullptr, right - spin_width, fr.top, spin_width, fr.bottom - fr.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  // One column as wide as the list, less its scroll bar.
+  HWND list = Item(effects_, IDC_EFFECTS);
+  RECT lr{};
+  GetClientRect(list, &lr);
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(lr.right - MetricForDpi(SM_CXVSCROLL, dpi_), 0));
+  // The demo image fills its bevel frame but for one pixel all round; its
+  // picture keeps the demo pictures' size and is drawn scaled to it.
+  RECT bevel{};
+  GetWindowRect(Item(effects_, IDC_BEVEL), &bevel);
+  MapWindowPoints(nullptr, effects_, reinterpret_cast<POINT*>(&bevel), 2);
+  demo_.Place(bevel.left + 1, bevel.top + 1, bevel.right - bevel.left - 2, bevel.bottom - bevel.top - 2);
+}
+
+// Every control but the demo image (which follows its frame), in 96-DPI
+// pixels as the template put them at the panel's DPI.
+void WinConfigPanel::RecordLayout() {
+  layout_.clear();
+  panel_design_ = DesignRectOf(dialog_, dpi_);
+  EnumChildWindows(dialog_, RecordChild, reinterpret_cast<LPARAM>(this));
+}
+
+BOOL CALLBACK WinConfigPanel::RecordChild(HWND child, LPARAM lparam) {
+  auto* self = reinterpret_cast<WinConfigPanel*>(lparam);
+  if (child == self->demo_.Hwnd()) return TRUE;
+  char cls[32] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  int height = -1;
+  // A drop-down list's window is as high as its list when dropped.
+  if (lstrcmpiA(cls, "ComboBox") == 0) {
+    RECT dropped{};
+    SendMessageA(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    height = dropped.bottom - dropped.top;
+  }
+  self->layout_.push_back(DesignRectOf(child, self->dpi_, height));
+  return TRUE;
+}
+
+void WinConfigPanel::ApplyDpi(UINT dpi) {
+  if (!dialog_ || dpi == 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  HFONT font = CreatePointFont("Tahoma", 8, dpi);
+  DesignRect panel = panel_design_;
+  panel.left = panel.top = 0;
+  PlaceAtDpi(panel, dpi);
+  for (const DesignRect& d : layout_) {
+    PlaceAtDpi(d, dpi);
+    if (font) SendMessageA(d.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  if (font) {
+    if (font_) DeleteObject(font_);
+    font_ = font;
+  }
+  SizeCodeLaidParts();
+  RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 SIZE WinConfigPanel::PixelSize() const {
@@ -256,6 +328,15 @@ INT_PTR CALLBACK WinConfigPanel::PanelProc(HWND hwnd, UINT message, WPARAM wpara
   auto* self = reinterpret_cast<WinConfigPanel*>(GetWindowLongPtrA(hwnd, DWLP_USER));
   if (!self) return FALSE;
   switch (message) {
+    // The main window hands its own change of DPI on (the panel is its
+    // child); the system tells each child after its top-level window.
+    case WM_DPICHANGED:
+      if (hwnd != self->dialog_) return FALSE;
+      self->ApplyDpi(LOWORD(wparam));
+      return TRUE;
+    case WM_DPICHANGED_AFTERPARENT:
+      if (hwnd == self->dialog_) self->ApplyDpi(DpiOf(hwnd));
+      return FALSE;
     case WM_COMMAND:
       return self->Command(hwnd, wparam, lparam);
     case WM_NOTIFY:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "win32/dpi.h"
 #include "win32/event_slot.h"
 #include "win32/image_control.h"
 #include "win32/resource.h"
@@ -23,6 +24,12 @@ class WinConfigPanel : public platform::ConfigPanel {
   void Create(HWND parent);
   HWND Hwnd() const { return dialog_; }
   SIZE PixelSize() const;
+  // Lays the panel out afresh for a monitor of `dpi`: the template's
+  // controls from their design rectangles, the font, and what the code
+  // sizes itself. The panel's own size changes with it; its parent fits
+  // itself to PixelSize afterwards.
+  void ApplyDpi(UINT dpi);
+  UINT Dpi() const { return dpi_; }
 
   void SetSeconds(int seconds) override;
   int Seconds() override;
@@ -58,6 +65,9 @@ class WinConfigPanel : public platform::ConfigPanel {
   static int Combo(HWND page, int id);
   static void SetCheck(HWND page, int id, bool checked);
   static bool Check(HWND page, int id);
+  void RecordLayout();
+  static BOOL CALLBACK RecordChild(HWND child, LPARAM lparam);
+  void SizeCodeLaidParts();
 
   HINSTANCE instance_;
   EventSlot& events_;
@@ -67,6 +77,10 @@ class WinConfigPanel : public platform::ConfigPanel {
   HWND sound_ = nullptr;
   WinImageControl demo_;
   bool filling_ = false;
+  UINT dpi_ = kDesignDpi;
+  HFONT font_ = nullptr;
+  DesignRect panel_design_;
+  std::vector<DesignRect> layout_;
 };
 
 }  // namespace gs::win32

@@ -51,11 +51,22 @@ void WinImageControl::Create(HWND parent, int x, int y, int width, int height, b
 
 void WinImageControl::Resize(int width, int height) {
   if (width != picture_.Width() || height != picture_.Height()) picture_.Resize(width, height);
+  scaled_ = false;
   SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WinImageControl::Place(int x, int y, int width, int height) {
+  scaled_ = width != picture_.Width() || height != picture_.Height();
+  SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void WinImageControl::Invalidate(const gfx::Rect& changed) {
   if (!hwnd_) return;
+  if (scaled_) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return;
+  }
   RECT r{changed.left, changed.top, changed.right, changed.bottom};
   InvalidateRect(hwnd_, &r, FALSE);
 }
@@ -63,6 +74,17 @@ void WinImageControl::Invalidate(const gfx::Rect& changed) {
 void WinImageControl::Paint(HDC dc, const RECT& area) const {
   const int w = picture_.Width();
   const int h = picture_.Height();
+  if (scaled_) {
+    if (w <= 0 || h <= 0) return;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const BITMAPINFO whole = TopDownInfo(w, h);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, w, h, picture_.Row(0), &whole, DIB_RGB_COLORS,
+                  SRCCOPY);
+    return;
+  }
   const int top = std::max(0, static_cast<int>(area.top));
   const int bottom = std::min(h, static_cast<int>(area.bottom));
   const int left = std::max(0, static_cast<int>(area.left));

@@ -18,6 +18,9 @@ class WinImageControl : public platform::ImageControl {
   void Create(HWND parent, int x, int y, int width, int height, bool visible);
   HWND Hwnd() const { return hwnd_; }
   void Resize(int width, int height);
+  // Moves the window and gives it its own size; the picture keeps its size
+  // and is drawn scaled to the window's.
+  void Place(int x, int y, int width, int height);
 
   gfx::Bitmap& Picture() override { return picture_; }
   int Width() const override { return picture_.Width(); }
@@ -29,6 +32,7 @@ class WinImageControl : public platform::ImageControl {
  private:
   HWND hwnd_ = nullptr;
   gfx::Bitmap picture_;
+  bool scaled_ = false;
 };
 
 }  // namespace gs::win32

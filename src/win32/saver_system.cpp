@@ -7,9 +7,6 @@
 namespace gs::win32 {
 namespace {
 
-constexpr int kPreviewWidth = 152;
-constexpr int kPreviewHeight = 112;
-
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
@@ -79,7 +76,12 @@ void WinSaverSystem::EmbedPreview(platform::WindowHandle parent_handle, bool siz
   window_.SetPreview();
   if (size_to_screen)
     SetWindowPos(hwnd, nullptr, 0, 0, ScreenWidth(), ScreenHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(hwnd, nullptr, 0, 0, kPreviewWidth, kPreviewHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // The host's whole client area, in its monitor's pixels: 152 x 112 in the
+  // classic Display Properties monitor, more where the settings dialog is
+  // scaled for a high-DPI screen.
+  RECT host{};
+  GetClientRect(parent, &host);
+  SetWindowPos(hwnd, nullptr, 0, 0, host.right, host.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   window_.LayoutChildren();
 }
 

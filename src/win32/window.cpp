@@ -3,6 +3,7 @@
 #include "win32/window.h"
 
 #include "win32/dib_canvas.h"
+#include "win32/dpi.h"
 
 namespace gs::win32 {
 namespace {
@@ -57,6 +58,14 @@ void WinMainWindow::DestroyQuietly() {
   if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
+void WinMainWindow::FitToSettings(const RECT& suggested) {
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT panel{};
+  GetWindowRect(settings_, &panel);
+  PlaceWithClientSize(hwnd_, suggested.left, suggested.top, panel.right - panel.left, panel.bottom - panel.top);
+}
+
 void WinMainWindow::LayoutChildren() {
   if (settings_mode_) return;
   RECT client{};
@@ -77,6 +86,15 @@ LRESULT WinMainWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     case WM_TIMER:
       loop_.OnTimer(wparam);
+      return 0;
+    case WM_DPICHANGED:
+      // The settings move to a monitor of another DPI: the panel lays itself
+      // out for it and the window fits round it where the system suggests.
+      // The show and the preview keep their size in the monitor's pixels.
+      if (settings_mode_ && settings_) {
+        SendMessageA(settings_, WM_DPICHANGED, wparam, lparam);
+        FitToSettings(*reinterpret_cast<const RECT*>(lparam));
+      }
       return 0;
     case WM_CLOSE:
       if (platform::PlatformEvents* events = events_.Get()) events->OnCloseRequested();

@@ -64,6 +64,9 @@ class WinMainWindow : public platform::MainWindow {
 
  private:
   static LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  // The window's frame round the settings panel, its corner at the
+  // suggested rectangle's.
+  void FitToSettings(const RECT& suggested);
 
   HINSTANCE instance_;
   WinMessageLoop& loop_;

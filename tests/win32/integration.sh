@@ -409,13 +409,17 @@ t_wrong_type() {
 }
 check "a setting of the wrong registry type stops the show with one box; the dialog repairs it" t_wrong_type
 
-t_preview() {
+preview_case() {  # preview_case CLIENT-W CLIENT-H: the host window's client size
   local out
-  out=$(WAIT=60 help preview "$(winpath "$work/show.scr")" 20000)
-  echo "$out" | grep -q "child parent_ok=1 x=0 y=0 w=152 h=112 child_style=1 disabled=1" || { note "$out"; return 1; }
+  out=$(WAIT=60 help preview "$(winpath "$work/show.scr")" 20000 "$1" "$2")
+  echo "$out" | grep -q "host client w=$1 h=$2" || { note "$out"; return 1; }
+  echo "$out" | grep -q "child parent_ok=1 x=0 y=0 w=$1 h=$2 child_style=1 disabled=1" || { note "$out"; return 1; }
+  # The picture the preview draws is the host's size too.
+  echo "$out" | grep -q "image found=1 w=$1 h=$2" || { note "$out"; return 1; }
   echo "$out" | grep -q "saver ended=1" || { note "$out"; return 1; }
 }
-check "/p HWND makes a disabled 152 x 112 child of that window" t_preview
+t_preview() { preview_case 152 112 && preview_case 203 149; }
+check "/p HWND makes a disabled child filling that window's client area (152 x 112, 203 x 149)" t_preview
 
 t_password() {
   local rc=0
@@ -467,6 +471,105 @@ t_avi() {
   return $ok
 }
 check "an AVI plays to its end through MCI and the next picture follows" t_avi
+
+# --- a screen of 144 DPI (150 %) --------------------------------------------------
+# Last, since it changes the prefix's DPI for every program that follows.
+# GS_SCREENSHOT_DIR=DIR keeps the settings window's picture there.
+layout_96="$work/layout-96.txt"
+layout_144="$work/layout-144.txt"
+settings_layout() {  # settings_layout FILE [SHOT]: the /c window's controls
+  start_saver "$work/show.scr" /c
+  wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
+  sleep 1
+  help layout TSSWindow "GS Test Show" >"$1" || { note "no layout"; stop_saver; return 1; }
+  if [ -n "${2:-}" ]; then
+    local l t r b
+    IFS=, read -r l t r b <<<"$(help wait-window TSSWindow "GS Test Show" 2000 | sed -n -E 's/.* rect=([-0-9,]+) .*/\1/p')"
+    shot "$work/screen-144.png"
+    convert "$work/screen-144.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage "$2"
+  fi
+  help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; stop_saver; return 1; }
+  ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
+}
+
+# The settings panel's and the About window's moves to a monitor of another
+# DPI, tested in the program itself: they need a display to make windows on.
+dpi_unit() {
+  local log="$work/dpi_test-$1.log"
+  (cd "$win_build/bin" && timeout 120 wine64 dpi_test.exe) >"$log" 2>&1 || { sed 's/^/  /' "$log"; return 1; }
+  grep -q "SKIPPED" "$log" && { note "skipped: $(grep SKIPPED "$log" | head -3)"; return 1; }
+  grep -q "PASSED" "$log"
+}
+check "settings and About follow a move to a monitor of another DPI (dpi_test at 96 DPI)" dpi_unit 96
+
+t_dpi_layout() {
+  settings_layout "$layout_96" || return 1
+  w reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+  settings_layout "$layout_144" "$work/config-dialog-144dpi.png" || return 1
+  if [ -n "${GS_SCREENSHOT_DIR:-}" ]; then cp "$work/config-dialog-144dpi.png" "$GS_SCREENSHOT_DIR/"; fi
+  # Each control of the window at 144 DPI against the same one at 96: half
+  # as large again and half as far from its parent's corner, and none of
+  # them reaching out of its parent.
+  python3 - "$layout_96" "$layout_144" <<'PY'
+import sys
+
+def read(path):
+    client, controls, outside = None, {}, None
+    for line in open(path):
+        f = line.split()
+        if f[0] == "client":
+            client = (int(f[1]), int(f[2]))
+        elif f[0] == "outside":
+            outside = int(f[1])
+        elif f[0] == "ctl":
+            controls[(f[1], f[2], f[3])] = tuple(int(v) for v in f[4:9])
+    return client, controls, outside
+
+c96, k96, _ = read(sys.argv[1])
+c144, k144, out144 = read(sys.argv[2])
+bad = []
+if out144 != 0:
+    bad += [f"{k[0]} id {k[1]} reaches out of its parent: {v}" for k, v in k144.items() if v[4] == 0]
+for i, name in enumerate(("width", "height")):
+    if not 1.35 <= c144[i] / c96[i] <= 1.65:
+        bad.append(f"window client {name} {c96[i]} -> {c144[i]}")
+if set(k96) != set(k144):
+    bad.append(f"different controls: {sorted(set(k96) ^ set(k144))}")
+for key in sorted(set(k96) & set(k144)):
+    a, b = k96[key], k144[key]
+    # The edit part of a drop-down list is as high as its font makes it.
+    fields = ("left", "top", "width") if key[0] == "ComboBox" else ("left", "top", "width", "height")
+    for i, name in enumerate(("left", "top", "width", "height")):
+        if name not in fields or a[i] < 8:
+            continue
+        if not 1.3 <= b[i] / a[i] <= 1.7:
+            bad.append(f"{key[0]} id {key[1]} #{key[2]} {name} {a[i]} -> {b[i]}")
+for b in bad:
+    print("  " + b)
+print(f"  {len(k144)} controls compared, window {c96} -> {c144}")
+sys.exit(1 if bad else 0)
+PY
+}
+check "at 144 DPI the settings window and every control are 1.5 times as large; none is cut off" t_dpi_layout
+
+t_dpi_show() {
+  local ok=0 info image
+  help cursor 500 400 >/dev/null
+  start_saver "$work/show.scr" /s
+  wait_main "GS Test Show" || { note "no show window"; stop_saver; return 1; }
+  info=$(help wait-window TSSWindow "GS Test Show" 2000)
+  echo "$info" | grep -q "rect=0,0,$screen_w,$screen_h" || { note "window: $info"; ok=1; }
+  # The picture the show draws on has the screen's pixels, not fewer.
+  image=$(help rect TSSWindow "GS Test Show" GlimmersetImage 0)
+  [ "$image" = "0 0 $screen_w $screen_h" ] || { note "picture: $image"; ok=1; }
+  help key 0x41 >/dev/null
+  ended_within 10 || { note "a key press did not end the show"; stop_saver; return 1; }
+  # 152 x 112 at 150 %: the preview takes the host's larger client area.
+  preview_case 228 168 || ok=1
+  return $ok
+}
+check "at 144 DPI the show covers the screen's pixels and the preview its host's client area" t_dpi_show
+check "settings and About follow a move to a monitor of another DPI (dpi_test at 144 DPI)" dpi_unit 144
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

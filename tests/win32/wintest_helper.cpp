@@ -111,6 +111,34 @@ BOOL CALLBACK FindChild(HWND w, LPARAM lp) {
   return FALSE;
 }
 
+// Every visible descendant of a window as "ctl CLASS ID N LEFT TOP WIDTH
+// HEIGHT INSIDE", its rectangle in its parent's client coordinates, N
+// counting the controls of the same class and id before it, INSIDE 1 when
+// it lies within its parent's client area (nothing of it cut off).
+struct Layout {
+  std::vector<std::string> seen;
+  int outside = 0;
+};
+
+BOOL CALLBACK ListLayout(HWND w, LPARAM lp) {
+  auto* layout = reinterpret_cast<Layout*>(lp);
+  if (!IsWindowVisible(w)) return TRUE;
+  const std::string key = ClassOf(w) + " " + std::to_string(GetDlgCtrlID(w));
+  int n = 0;
+  for (const std::string& s : layout->seen) n += s == key ? 1 : 0;
+  layout->seen.push_back(key);
+  RECT r{};
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+  RECT parent{};
+  GetClientRect(GetParent(w), &parent);
+  const bool inside = r.left >= 0 && r.top >= 0 && r.right <= parent.right && r.bottom <= parent.bottom;
+  if (!inside) ++layout->outside;
+  std::printf("ctl %s %d %ld %ld %ld %ld %d\n", key.c_str(), n, r.left, r.top, r.right - r.left, r.bottom - r.top,
+              inside ? 1 : 0);
+  return TRUE;
+}
+
 void SendKey(WORD vk) {
   INPUT in[2] = {};
   in[0].type = INPUT_KEYBOARD;
@@ -144,23 +172,30 @@ int Usage() {
                "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
                "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
                "  press CLASS CAPTION BUTTON | controls CLASS CAPTION MS | rect CLASS CAPTION CHILDCLASS N |\n"
-               "  click-at X Y |\n"
-               "  preview SCR MS | record FILE ARG | regcodes SUBKEY NAME\n");
+               "  click-at X Y | layout CLASS CAPTION |\n"
+               "  preview SCR MS [CLIENT-W CLIENT-H] | record FILE ARG | regcodes SUBKEY NAME\n");
   return 2;
 }
 
 // Hosts the preview as the Display Properties monitor would: a window whose
-// handle goes to "SCR /p HWND"; reports the child the saver puts into it,
-// then destroys the host and reports how the saver ended.
-int Preview(const std::string& scr, int timeout_ms) {
+// client area is `width` x `height` and whose handle goes to "SCR /p HWND";
+// reports the child the saver puts into it and the picture control inside
+// that, then destroys the host and reports how the saver ended.
+int Preview(const std::string& scr, int timeout_ms, int width, int height) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "GsPreviewHost";
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
   RegisterClassA(&wc);
-  HWND host = CreateWindowExA(0, "GsPreviewHost", "Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  HWND host = CreateWindowExA(0, "GsPreviewHost", "Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance,
+                              nullptr);
+  RECT host_client{};
+  GetClientRect(host, &host_client);
+  std::printf("host client w=%ld h=%ld\n", host_client.right, host_client.bottom);
   std::string cmd = "\"" + scr + "\" /p " + std::to_string(reinterpret_cast<UINT_PTR>(host));
   STARTUPINFOA si{};
   si.cb = sizeof si;
@@ -194,6 +229,12 @@ int Preview(const std::string& scr, int timeout_ms) {
     std::printf("child parent_ok=%d x=%ld y=%ld w=%ld h=%ld child_style=%d disabled=%d visible=%d\n",
                 GetParent(child) == host ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
                 (style & WS_CHILD) ? 1 : 0, (style & WS_DISABLED) ? 1 : 0, IsWindowVisible(child) ? 1 : 0);
+    // The picture the show draws on, as large as the window's client area.
+    ChildSearch image{"GlimmersetImage", 0};
+    EnumChildWindows(child, FindChild, reinterpret_cast<LPARAM>(&image));
+    RECT ir{};
+    if (image.hwnd) GetClientRect(image.hwnd, &ir);
+    std::printf("image found=%d w=%ld h=%ld\n", image.hwnd ? 1 : 0, ir.right, ir.bottom);
     status = 0;
   } else {
     std::printf("child none\n");
@@ -328,7 +369,19 @@ int main(int argc, char** argv) {
     std::printf("\n");
     return 0;
   }
-  if (verb == "preview" && argc >= 4) return Preview(arg(2), std::atoi(argv[3]));
+  if (verb == "preview" && argc >= 4)
+    return Preview(arg(2), std::atoi(argv[3]), argc >= 6 ? std::atoi(argv[4]) : 152, argc >= 6 ? std::atoi(argv[5]) : 112);
+  if (verb == "layout" && argc >= 4) {
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    if (!w) return 1;
+    RECT client{};
+    GetClientRect(w, &client);
+    std::printf("client %ld %ld\n", client.right, client.bottom);
+    Layout layout;
+    EnumChildWindows(w, ListLayout, reinterpret_cast<LPARAM>(&layout));
+    std::printf("outside %d\n", layout.outside);
+    return 0;
+  }
   if (verb == "record" && argc >= 4) {
     FILE* f = std::fopen(argv[2], "ab");
     if (!f) return 1;
