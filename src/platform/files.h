@@ -37,6 +37,8 @@ class OutputFile {
   virtual void Close() = 0;
 };
 
+// Paths are UTF-8, whatever the system's own code page; the back-end hands
+// them to the system in the form it needs.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -63,7 +63,7 @@ void WriteWallpaperSettings(platform::Registry& registry, platform::Shell& shell
   {
     auto key = registry.OpenCurrentUser("Control Panel\\Desktop", true);
     if (!key) throw platform::RegistryError("cannot open Control Panel\\Desktop");
-    key->WriteString("Wallpaper", path);
+    key->WritePath("Wallpaper", path);
     key->WriteString("TileWallpaper", "0");
     key->WriteString("WallpaperStyle", stretched ? "2" : "0");
     key->WriteString("WallpaperOriginX", "0");

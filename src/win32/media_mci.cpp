@@ -6,6 +6,7 @@
 #include <digitalv.h>
 
 #include "win32/media_mci.h"
+#include "win32/utf8.h"
 
 namespace gs::win32 {
 namespace {
@@ -85,12 +86,19 @@ void MciPlayer::Close() {
 
 void MciPlayer::Open() {
   if (device_) Close();
-  MCI_OPEN_PARMSA open{};
-  open.lpstrElementName = file_.c_str();
-  const MCIERROR error =
-      mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT,
-                      reinterpret_cast<DWORD_PTR>(&open));
   notify_ = false;
+  // The file lies in the temporary folder, whose name may be in any language.
+  std::wstring element;
+  try {
+    element = WidenUtf8(file_);
+  } catch (const EncodingError& e) {
+    throw platform::MediaError(std::string("cannot open: ") + e.what());
+  }
+  MCI_OPEN_PARMSW open{};
+  open.lpstrElementName = element.c_str();
+  const MCIERROR error =
+      mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT,
+                      reinterpret_cast<DWORD_PTR>(&open));
   if (error) throw platform::MediaError("cannot open '" + file_ + "': " + MciText(error));
   device_ = open.wDeviceID;
   MCI_GETDEVCAPS_PARMS caps{};
