@@ -83,4 +83,16 @@ void CopyFile(FileSystem& files, const std::string& from, const std::string& to)
 
 std::unique_ptr<FileSystem> MakeFileSystem();
 
+// Paths are taken apart and put together as bytes, never through the
+// standard library's path type, which on Windows reads a narrow path in the
+// ANSI code page and so would garble a UTF-8 name.
+
+// The extension of the path's last name, with its dot (".jpg"); "" when the
+// name has none or is only a dot name such as ".bmp".
+std::string FileExtension(const std::string& path);
+
+// `name` in `folder`: joined with the system's separator unless `folder`
+// is empty or already ends with a separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 }  // namespace gs::platform

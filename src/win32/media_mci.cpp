@@ -32,6 +32,28 @@ std::string MciText(MCIERROR error) {
   return text;
 }
 
+bool FitsAnsiCodePage(const std::wstring& text) {
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, &lossy);
+  return n > 0 && !lossy;
+}
+
+// The name the devices are given for a file. Their file layer (mmio) turns
+// wide names into ANSI ones before opening, so a path outside the ANSI code
+// page is not found; its short form, where the system keeps one in that
+// code page, reaches the same file.
+std::wstring DeviceFileName(const std::wstring& path) {
+  if (FitsAnsiCodePage(path)) return path;
+  const DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (n == 0) return path;
+  std::wstring shorter(n, L'\0');
+  const DWORD got = GetShortPathNameW(path.c_str(), shorter.data(), n);
+  if (got == 0 || got >= n) return path;
+  shorter.resize(got);
+  return FitsAnsiCodePage(shorter) ? shorter : path;
+}
+
 platform::MediaResult ResultOf(WPARAM flags) {
   switch (flags) {
     case MCI_NOTIFY_SUCCESSFUL:
@@ -90,7 +112,7 @@ void MciPlayer::Open() {
   // The file lies in the temporary folder, whose name may be in any language.
   std::wstring element;
   try {
-    element = WidenUtf8(file_);
+    element = DeviceFileName(WidenUtf8(file_));
   } catch (const EncodingError& e) {
     throw platform::MediaError(std::string("cannot open: ") + e.what());
   }

@@ -145,7 +145,7 @@ int Usage() {
                "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
                "  press CLASS CAPTION BUTTON | controls CLASS CAPTION MS | rect CLASS CAPTION CHILDCLASS N |\n"
                "  click-at X Y |\n"
-               "  preview SCR MS | record FILE ARG | regcodes SUBKEY NAME\n");
+               "  preview SCR MS | record FILE ARG | regcodes SUBKEY NAME | regpath SUBKEY NAME\n");
   return 2;
 }
 
@@ -311,6 +311,23 @@ int main(int argc, char** argv) {
     std::printf("type=%lu codes=", type);
     for (DWORD i = 0; i < size; ++i) std::printf(i ? ",%u" : "%u", data[i]);
     std::printf("\n");
+    return 0;
+  }
+  if (verb == "regpath" && argc >= 4) {
+    // A current-user string value read with the wide call and printed as
+    // UTF-8, so that a path outside the ANSI code page can be compared.
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, argv[2], 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
+    const std::wstring name(argv[3], argv[3] + std::strlen(argv[3]));
+    DWORD type = 0;
+    wchar_t data[2048] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_SZ) return 1;
+    char utf8[8192] = {};
+    WideCharToMultiByte(CP_UTF8, 0, data, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    std::printf("%s\n", utf8);
     return 0;
   }
   if (verb == "preview" && argc >= 4) return Preview(arg(2), std::atoi(argv[3]));
