@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace gs::platform {
 
@@ -22,6 +23,33 @@ void CopyBytes(InputFile& in, OutputFile& out, std::int64_t count, std::int64_t 
     out.Write(std::span(buffer).first(n));
     left -= static_cast<std::int64_t>(n);
   }
+}
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kSeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+#endif
+
+}  // namespace
+
+std::string FileExtension(const std::string& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  const std::string_view name = std::string_view(path).substr(start);
+  if (name == "..") return {};
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return std::string(name.substr(dot));
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || IsSeparator(folder.back())) return folder + name;
+  return folder + kSeparator + name;
 }
 
 void CopyFile(FileSystem& files, const std::string& from, const std::string& to) {

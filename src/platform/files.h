@@ -37,6 +37,8 @@ class OutputFile {
   virtual void Close() = 0;
 };
 
+// Paths are UTF-8, whatever the system's own code page; the back-end hands
+// them to the system in the form it needs.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -80,5 +82,17 @@ void CopyBytes(InputFile& in, OutputFile& out, std::int64_t count, std::int64_t 
 void CopyFile(FileSystem& files, const std::string& from, const std::string& to);
 
 std::unique_ptr<FileSystem> MakeFileSystem();
+
+// Paths are taken apart and put together as bytes, never through the
+// standard library's path type, which on Windows reads a narrow path in the
+// ANSI code page and so would garble a UTF-8 name.
+
+// The extension of the path's last name, with its dot (".jpg"); "" when the
+// name has none or is only a dot name such as ".bmp".
+std::string FileExtension(const std::string& path);
+
+// `name` in `folder`: joined with the system's separator unless `folder`
+// is empty or already ends with a separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 }  // namespace gs::platform

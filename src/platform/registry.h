@@ -28,6 +28,11 @@ class RegistryKey {
   virtual void WriteInteger(const std::string& name, std::int32_t value) = 0;
   // Written as a plain string value.
   virtual void WriteString(const std::string& name, const std::string& value) = 0;
+  // A file path in UTF-8, written as a plain string value that other
+  // programs read as that path. Unlike the texts above, which are bytes in
+  // the ANSI code page, a path may hold any character; back-ends that keep
+  // strings as UTF-8 store it as any other string.
+  virtual void WritePath(const std::string& name, const std::string& path) { WriteString(name, path); }
 };
 
 class Registry {

@@ -6,6 +6,7 @@
 #include <digitalv.h>
 
 #include "win32/media_mci.h"
+#include "win32/utf8.h"
 
 namespace gs::win32 {
 namespace {
@@ -33,6 +34,28 @@ std::string MciText(MCIERROR error) {
   char text[256] = {};
   if (!mciGetErrorStringA(error, text, sizeof text)) return "media error " + std::to_string(error);
   return text;
+}
+
+bool FitsAnsiCodePage(const std::wstring& text) {
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, &lossy);
+  return n > 0 && !lossy;
+}
+
+// The name the devices are given for a file. Their file layer (mmio) turns
+// wide names into ANSI ones before opening, so a path outside the ANSI code
+// page is not found; its short form, where the system keeps one in that
+// code page, reaches the same file.
+std::wstring DeviceFileName(const std::wstring& path) {
+  if (FitsAnsiCodePage(path)) return path;
+  const DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (n == 0) return path;
+  std::wstring shorter(n, L'\0');
+  const DWORD got = GetShortPathNameW(path.c_str(), shorter.data(), n);
+  if (got == 0 || got >= n) return path;
+  shorter.resize(got);
+  return FitsAnsiCodePage(shorter) ? shorter : path;
 }
 
 platform::MediaResult ResultOf(WPARAM flags) {
@@ -93,12 +116,19 @@ void MciPlayer::Close() {
 
 void MciPlayer::Open() {
   if (device_) Close();
-  MCI_OPEN_PARMSA open{};
-  open.lpstrElementName = file_.c_str();
-  const MCIERROR error =
-      mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT,
-                      reinterpret_cast<DWORD_PTR>(&open));
   notify_ = false;
+  // The file lies in the temporary folder, whose name may be in any language.
+  std::wstring element;
+  try {
+    element = DeviceFileName(WidenUtf8(file_));
+  } catch (const EncodingError& e) {
+    throw platform::MediaError(std::string("cannot open: ") + e.what());
+  }
+  MCI_OPEN_PARMSW open{};
+  open.lpstrElementName = element.c_str();
+  const MCIERROR error =
+      mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT,
+                      reinterpret_cast<DWORD_PTR>(&open));
   if (error) throw platform::MediaError("cannot open '" + file_ + "': " + MciText(error));
   device_ = open.wDeviceID;
   ++opened_;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "win32/utf8.h"
+
 namespace gs::win32 {
 namespace {
 
@@ -64,6 +66,22 @@ class WinKey : public platform::RegistryKey {
   void WriteString(const std::string& name, const std::string& value) override {
     const LONG rc = RegSetValueExA(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                    static_cast<DWORD>(value.size() + 1));
+    if (rc != ERROR_SUCCESS) throw platform::RegistryError(Failure("cannot write the value", name, rc));
+  }
+
+  // The value name is ASCII text of the program; only the data is a path.
+  void WritePath(const std::string& name, const std::string& path) override {
+    std::wstring wide_name;
+    std::wstring wide_path;
+    try {
+      wide_name = WidenUtf8(name);
+      wide_path = WidenUtf8(path);
+    } catch (const EncodingError& e) {
+      throw platform::RegistryError("cannot write the value '" + name + "': " + e.what());
+    }
+    const LONG rc =
+        RegSetValueExW(key_, wide_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide_path.c_str()),
+                       static_cast<DWORD>((wide_path.size() + 1) * sizeof(wchar_t)));
     if (rc != ERROR_SUCCESS) throw platform::RegistryError(Failure("cannot write the value", name, rc));
   }
 

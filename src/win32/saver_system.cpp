@@ -11,13 +11,14 @@ int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 // A file of the system folder by its full path: a library of the same name
-// elsewhere on the search path must not be loaded instead.
-std::string SystemFile(const char* name) {
-  char folder[MAX_PATH + 1] = {};
-  const UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+// elsewhere on the search path must not be loaded instead. Wide, as every
+// path of the system may hold characters outside the ANSI code page.
+std::wstring SystemFile(const wchar_t* name) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
   if (n == 0 || n > MAX_PATH) return {};
-  std::string path(folder, n);
-  if (path.back() != '\\') path += '\\';
+  std::wstring path(folder, n);
+  if (path.back() != L'\\') path += L'\\';
   return path + name;
 }
 
@@ -114,9 +115,9 @@ void WinSaverSystem::SetDisplayPropertiesEnabled(bool enabled, bool to_foregroun
 }
 
 bool WinSaverSystem::ChangePassword(platform::WindowHandle parent) {
-  const std::string path = SystemFile("MPR.DLL");
+  const std::wstring path = SystemFile(L"MPR.DLL");
   if (path.empty()) return false;
-  HMODULE library = LoadLibraryA(path.c_str());
+  HMODULE library = LoadLibraryW(path.c_str());
   if (!library) return false;
   using ChangeFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, DWORD);
   auto change = reinterpret_cast<ChangeFn>(reinterpret_cast<void*>(GetProcAddress(library, "PwdChangePasswordA")));
@@ -127,9 +128,9 @@ bool WinSaverSystem::ChangePassword(platform::WindowHandle parent) {
 }
 
 platform::PasswordCheck WinSaverSystem::VerifyScreenSavePassword(platform::WindowHandle owner) {
-  const std::string path = SystemFile("PASSWORD.CPL");
+  const std::wstring path = SystemFile(L"PASSWORD.CPL");
   if (path.empty()) return platform::PasswordCheck::Unavailable;
-  HMODULE library = LoadLibraryA(path.c_str());
+  HMODULE library = LoadLibraryW(path.c_str());
   if (!library) return platform::PasswordCheck::Unavailable;
   using VerifyFn = BOOL(WINAPI*)(HWND);
   auto verify = reinterpret_cast<VerifyFn>(reinterpret_cast<void*>(GetProcAddress(library, "VerifyScreenSavePwd")));

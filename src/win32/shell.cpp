@@ -57,7 +57,8 @@ void WinShell::CaptureDesktop(gfx::Bitmap& into) {
 }
 
 void WinShell::ApplyDesktopWallpaper() {
-  SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, nullptr, SPIF_SENDWININICHANGE);
+  // The path is taken from the desktop values, which hold it in UTF-16.
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, nullptr, SPIF_SENDWININICHANGE);
 }
 
 void WinShell::SetTaskbarVisible(bool visible) {

@@ -103,5 +103,18 @@ TEST_F(WallpaperTest, APictureWithoutADecoderFailsToTheCaller) {
   EXPECT_ANY_THROW(WriteWallpaperFile(files, source, WallpaperFile(root.string())));
 }
 
+TEST(WallpaperFileName, KeepsAFolderNamedInAnyLanguage) {
+  // "Ωμέγα Дом 東京" in UTF-8, as the front-end reports a user's folder.
+  const std::string name = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x94\xD0\xBE\xD0\xBC \xE6\x9D\xB1\xE4\xBA\xAC";
+#ifdef _WIN32
+  const std::string folder = "C:\\users\\" + name + "\\AppData\\Local\\Glimmerset";
+  EXPECT_EQ(WallpaperFile(folder), folder + "\\Screen Saver Wallpaper.bmp");
+  EXPECT_EQ(WallpaperFile("C:\\windows"), "C:\\windows\\Screen Saver Wallpaper.bmp");
+#else
+  const std::string folder = "/home/" + name + "/.local/share/glimmerset";
+  EXPECT_EQ(WallpaperFile(folder), folder + "/Screen Saver Wallpaper.bmp");
+#endif
+}
+
 }  // namespace
 }  // namespace gs::wallpaper

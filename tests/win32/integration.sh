@@ -465,6 +465,7 @@ t_avi() {
     fi
   done
   [ $ok -eq 0 ] || note "the picture after the video did not come"
+  wait_main "GS Unicode Video" || { note "no show window"; stop_saver; return 1; }
   running || { note "the show ended with the video"; ok=1; }
   help key 0x41 >/dev/null
   ended_within 10 || { stop_saver; ok=1; }
@@ -570,6 +571,120 @@ t_dpi_show() {
 }
 check "at 144 DPI the show covers the screen's pixels and the preview its host's client area" t_dpi_show
 check "settings and About follow a move to a monitor of another DPI (dpi_test at 144 DPI)" dpi_unit 144
+# --- paths outside the ANSI code page ------------------------------------------
+# Last, since they change the private prefix's user environment: a temporary
+# folder, an application data folder and the saver's own folder named in
+# Greek, Cyrillic and Japanese, none of which wine's ANSI code page (1252)
+# holds. Wine turns the command line's Unix path into Windows characters by
+# the locale, so it must be a UTF-8 one.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+uni="Ωμέγα Дом 東京"
+user_dir="$(dirname "$temp_dir")"
+user_name="$(basename "$user_dir")"
+uni_temp="$temp_dir/$uni"
+uni_local="$user_dir/$uni/AppData"
+mkdir -p "$uni_temp" "$uni_local" "$work/$uni"
+# regedit takes the characters only from a UTF-16LE file.
+python3 - "$work/unicode-env.reg" "$user_name" "$uni" <<'PY'
+import sys
+out, user, uni = sys.argv[1:]
+temp = "C:\\\\users\\\\%s\\\\Temp\\\\%s" % (user, uni)
+local = "C:\\\\users\\\\%s\\\\%s\\\\AppData" % (user, uni)
+text = ("Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Environment]\r\n"
+        '"TEMP"="%s"\r\n"TMP"="%s"\r\n\r\n'
+        "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders]\r\n"
+        '"Local AppData"="%s"\r\n') % (temp, temp, local)
+open(out, "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))
+PY
+w regedit /s "$(winpath "$work/unicode-env.reg")" >/dev/null || true
+"$tool" pack -o "$work/$uni/$uni.scr" --player "$player" --title "GS Unicode" --display stretch --seconds 30 \
+  --order sequential --effects none --no-loop --melody "$c/short.wav" "$c/red.bmp" "$c/green.bmp" >/dev/null
+"$tool" pack -o "$work/$uni/$uni video.scr" --player "$player" --title "GS Unicode Video" --display stretch \
+  --seconds 30 --mute --effects none "$c/clip.avi" "$c/green.bmp" >/dev/null
+uni_leftovers() { find "$uni_temp" -maxdepth 1 \( -iname 'SS*' -o -iname '*.part' \) -printf '%f\n' 2>/dev/null | sort; }
+
+t_unicode_env() {
+  # The programs the saver runs under see the folders by their real names.
+  local got
+  got=$(help regpath Environment TEMP)
+  [ "$got" = "C:\\users\\$user_name\\Temp\\$uni" ] || { note "TEMP: $got"; return 1; }
+}
+check "the prefix's temporary folder is named '$uni'" t_unicode_env
+
+t_unicode_show() {
+  local wall="$WINEPREFIX/drive_c/windows/Screen Saver Wallpaper.bmp"
+  local fallback="$uni_local/Glimmerset/Screen Saver Wallpaper.bmp"
+  rm -rf "$wall" "$fallback"
+  help cursor 500 400 >/dev/null
+  start_saver "$work/$uni/$uni.scr" /s
+  # The melody starts before the window shows and plays faster than real
+  # time here: watch for it at once.
+  local ok=0 i seen=0 gone=0
+  for i in $(seq 150); do
+    if [ -f "$uni_temp/SSSND.wav" ]; then seen=1; elif [ $seen -eq 1 ]; then gone=1; break; fi
+    sleep 0.1
+  done
+  [ $seen -eq 1 ] || { note "the melody was never extracted to the temporary folder"; ok=1; }
+  [ $gone -eq 1 ] || { note "the melody did not play to its end"; ok=1; }
+  wait_main "GS Unicode" || { note "no show window (the saver did not read its own file)"; stop_saver; return 1; }
+  shot "$work/unicode-show.png"
+  screen_is "$work/unicode-show.png" 200 40 40 || { note "the first picture is not on screen"; ok=1; }
+  # F2 into the Windows folder...
+  help key 0x71 >/dev/null
+  for i in $(seq 100); do cmp -s "$wall" "$c/red.bmp" && break; sleep 0.1; done
+  cmp -s "$wall" "$c/red.bmp" || { note "no wallpaper file in the Windows folder"; ok=1; }
+  # ...and, where that place is taken, into the application data folder,
+  # whose path the desktop values must hold intact.
+  rm -f "$wall"
+  mkdir "$wall"
+  help key 0x71 >/dev/null
+  for i in $(seq 100); do cmp -s "$fallback" "$c/red.bmp" && break; sleep 0.1; done
+  cmp -s "$fallback" "$c/red.bmp" || { note "no wallpaper file in '$uni_local/Glimmerset'"; ok=1; }
+  local want="C:\\users\\$user_name\\$uni\\AppData\\Glimmerset\\Screen Saver Wallpaper.bmp" got
+  got=$(help regpath 'Control Panel\Desktop' Wallpaper)
+  [ "$got" = "$want" ] || { note "Wallpaper: '$got', expected '$want'"; ok=1; }
+  rmdir "$wall"
+  running || { note "the show ended"; ok=1; }
+  help key 0x41 >/dev/null
+  ended_within 10 || { note "a key press did not end the show"; stop_saver; ok=1; }
+  local left
+  left=$(uni_leftovers)
+  [ -z "$left" ] || { note "left in the temporary folder: $left"; ok=1; }
+  return $ok
+}
+check "a saver in '$uni' with that temporary folder shows, plays its melody, sets the wallpaper (F2), leaves nothing" \
+  t_unicode_show
+
+t_unicode_video() {
+  help cursor 500 400 >/dev/null
+  start_saver "$work/$uni/$uni video.scr" /s
+  # The two-second clip is the first item: it keeps its temporary file while
+  # it plays, while a clip the player cannot open is skipped at once and its
+  # file goes with it.
+  local i ok=1 seen=0
+  for i in $(seq 300); do
+    sleep 0.1
+    if [ -f "$uni_temp/SSIMG.avi" ]; then
+      seen=$((seen + 1))
+    elif [ $seen -gt 0 ] && [ $((i % 5)) -eq 0 ]; then
+      shot "$work/unicode-after-video.png"
+      if screen_is "$work/unicode-after-video.png" 40 160 60; then ok=0; break; fi
+    fi
+  done
+  [ $seen -ge 8 ] || { note "the video's temporary file was there for $seen tenths of a second"; ok=1; }
+  [ $ok -eq 0 ] || note "the picture after the video did not come"
+  wait_main "GS Unicode Video" || { note "no show window"; stop_saver; return 1; }
+  running || { note "the show ended with the video"; ok=1; }
+  help key 0x41 >/dev/null
+  ended_within 10 || { stop_saver; ok=1; }
+  local left
+  left=$(uni_leftovers)
+  [ -z "$left" ] || { note "left in the temporary folder: $left"; ok=1; }
+  return $ok
+}
+check "a video from the temporary folder '$uni' plays to its end and the next picture follows" t_unicode_video
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -172,8 +172,8 @@ int Usage() {
                "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
                "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
                "  press CLASS CAPTION BUTTON | controls CLASS CAPTION MS | rect CLASS CAPTION CHILDCLASS N |\n"
-               "  click-at X Y | layout CLASS CAPTION |\n"
-               "  preview SCR MS [CLIENT-W CLIENT-H] | record FILE ARG | regcodes SUBKEY NAME\n");
+               "  click-at X Y | layout CLASS CAPTION | type CLASS CAPTION CHILDCLASS N TEXT |\n"
+               "  preview SCR MS [CLIENT-W CLIENT-H] | record FILE ARG | regcodes SUBKEY NAME | regpath SUBKEY NAME\n");
   return 2;
 }
 
@@ -380,6 +380,23 @@ int main(int argc, char** argv) {
     Layout layout;
     EnumChildWindows(w, ListLayout, reinterpret_cast<LPARAM>(&layout));
     std::printf("outside %d\n", layout.outside);
+    return 0;
+  }
+  if (verb == "regpath" && argc >= 4) {
+    // A current-user string value read with the wide call and printed as
+    // UTF-8, so that a path outside the ANSI code page can be compared.
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, argv[2], 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
+    const std::wstring name(argv[3], argv[3] + std::strlen(argv[3]));
+    DWORD type = 0;
+    wchar_t data[2048] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_SZ) return 1;
+    char utf8[8192] = {};
+    WideCharToMultiByte(CP_UTF8, 0, data, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    std::printf("%s\n", utf8);
     return 0;
   }
   if (verb == "record" && argc >= 4) {
