@@ -170,7 +170,6 @@ void QtMainWindow::Show() {
   MainWidget& w = p_.Main();
   if (p_.Destroying()) return;
   w.show();
-  for (auto& black : p_.BlackScreens()) black->show();
   const RunMode mode = p_.Opts().mode;
   if (mode == RunMode::FullScreen) {
     w.raise();
@@ -188,6 +187,7 @@ void QtMainWindow::Show() {
 void QtMainWindow::Hide() {
   p_.Main().releaseKeyboard();
   p_.Main().hide();
+  // The covers go with the show's window; the host removes them after.
   for (auto& black : p_.BlackScreens()) black->hide();
 }
 

@@ -182,6 +182,8 @@ class QtShell : public platform::Shell {
   void OpenDefault(const std::string& target, platform::WindowHandle owner) override;
   int ScreenWidth() override;
   int ScreenHeight() override;
+  // The screens' geometries, the primary first.
+  std::vector<gfx::Rect> Monitors() override;
   void CaptureDesktop(gfx::Bitmap& into) override;
   void ApplyDesktopWallpaper() override;
   // No desktop here hides its panels for a show.
@@ -204,6 +206,8 @@ class QtSaverSystem : public platform::SaverSystem {
   void ShowCursor(bool show) override;
   gfx::Point CursorPos() override;
   void PrepareFullScreen(bool maximize, bool borderless, bool on_top) override;
+  // Black frameless windows, in the full-screen show only.
+  void CoverMonitors(const std::vector<gfx::Rect>& areas) override;
   void HookWindowProc() override {}
   void UnhookWindowProc() override {}
   void EmbedPreview(platform::WindowHandle parent, bool size_to_screen) override;
