@@ -270,7 +270,11 @@ class QtPlatform final : public platform::Platform {
   MainWidget& Main() { return *main_; }
   QtImage& ImageWidget() { return *image_; }
   QtConfigPanel& ConfigPanelService() { return *config_; }
+  // The black covers of the other screens in the full-screen show.
   std::vector<std::unique_ptr<QWidget>>& BlackScreens() { return black_screens_; }
+  // Hides the covers and lets them go once the event being handled, which
+  // may be one of theirs, is done.
+  void RemoveCovers();
   std::unique_ptr<ForeignWindow>& Foreign() { return foreign_; }
   bool ConfigMode() const { return config_mode_; }
   void SetConfigMode() { config_mode_ = true; }
@@ -311,6 +315,7 @@ class QtPlatform final : public platform::Platform {
   QtTimer slide_timer_;
   QtTimer demo_timer_;
   std::vector<std::unique_ptr<QWidget>> black_screens_;
+  std::vector<std::unique_ptr<QWidget>> retired_covers_;
   std::unique_ptr<ForeignWindow> foreign_;
   std::vector<std::function<void(platform::PlatformEvents&)>> held_;
   std::vector<std::function<void()>> after_first_picture_;

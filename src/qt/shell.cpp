@@ -148,8 +148,8 @@ void QtSaverSystem::PrepareFullScreen(bool maximize, bool borderless, bool on_to
 }
 
 void QtSaverSystem::CoverMonitors(const std::vector<gfx::Rect>& areas) {
+  p_.RemoveCovers();
   auto& covers = p_.BlackScreens();
-  covers.clear();
   // Only a show of its own takes the screens: in a window, inside someone
   // else's, or as xscreensaver's root hack (xscreensaver runs one per
   // screen) the other screens are not ours to blank.
