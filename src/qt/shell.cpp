@@ -154,8 +154,22 @@ void QtSaverSystem::CoverMonitors(const std::vector<gfx::Rect>& areas) {
   // else's, or as xscreensaver's root hack (xscreensaver runs one per
   // screen) the other screens are not ours to blank.
   if (p_.Opts().mode != RunMode::FullScreen) return;
+  // Each area goes to the screen of its geometry; screens that are
+  // separate X screens all start at 0,0, so the primary's point does not
+  // tell them apart.
+  QList<QScreen*> unused = QGuiApplication::screens();
+  unused.removeAll(QGuiApplication::primaryScreen());
   for (const gfx::Rect& area : areas) {
     const QRect geometry(area.left, area.top, area.Width(), area.Height());
+    QScreen* screen = nullptr;
+    for (QScreen* candidate : unused) {
+      if (candidate->geometry() == geometry) {
+        screen = candidate;
+        unused.removeOne(candidate);
+        break;
+      }
+    }
+    if (!screen) screen = QGuiApplication::screenAt(geometry.center());
     auto black = std::make_unique<QWidget>();
     black->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     black->setWindowTitle(p_.Main().windowTitle());
@@ -166,7 +180,7 @@ void QtSaverSystem::CoverMonitors(const std::vector<gfx::Rect>& areas) {
     // Moves there reach the input watch, which ends the show on them.
     black->setMouseTracking(true);
     black->setCursor(cursor_count_ < 0 ? QCursor(Qt::BlankCursor) : QCursor(Qt::ArrowCursor));
-    if (QScreen* screen = QGuiApplication::screenAt(geometry.center())) black->setScreen(screen);
+    if (screen) black->setScreen(screen);
     black->setGeometry(geometry);
     black->show();
     covers.push_back(std::move(black));
