@@ -13,17 +13,16 @@
 namespace gs::win32 {
 namespace {
 
+BOOL CALLBACK AddCover(HWND w, LPARAM data) {
+  char name[64] = {};
+  GetClassNameA(w, name, sizeof name);
+  if (std::string(name) == kCoverClass) reinterpret_cast<std::vector<HWND>*>(data)->push_back(w);
+  return TRUE;
+}
+
 std::vector<HWND> CoversOfThisThread() {
   std::vector<HWND> found;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM data) -> BOOL {
-        char name[64] = {};
-        GetClassNameA(w, name, sizeof name);
-        if (std::string(name) == kCoverClass) reinterpret_cast<std::vector<HWND>*>(data)->push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), AddCover, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
