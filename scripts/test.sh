@@ -104,7 +104,21 @@ if build win64; then
   "$root/scripts/wine-setup"
   # A wine process now and then dies before main() under load, with no
   # output at all; such a test gets one more run. A real failure fails twice.
-  run_ctest win64 build/win64 --repeat until-pass:2
+  # Tests that make windows need a display: wine draws them on an Xvfb of
+  # their own when there is none.
+  win_display="${DISPLAY:-}"
+  xvfb_pid=""
+  if [ -z "$win_display" ] && command -v Xvfb >/dev/null; then
+    for n in $(seq 150 199); do
+      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    win_display=":$n"
+  fi
+  DISPLAY="$win_display" run_ctest win64 build/win64 --repeat until-pass:2
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   step "integration tests of the screen saver under wine64 and Xvfb"
   log=$(mktemp)
   bash "$root/tests/win32/integration.sh" build/win64 build/native/bin/glimmerset 2>&1 | tee "$log"

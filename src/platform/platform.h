@@ -60,7 +60,9 @@ enum class MediaResult { Successful, Superseded, Aborted, Failed };
 struct InputMessage {
   std::uint32_t code = 0;    // the Windows message number (WM_KEYDOWN ...)
   std::uintptr_t wparam = 0;  // for key messages the virtual key
-  std::intptr_t lparam = 0;   // for mouse messages x in bits 0-15, y in 16-31
+  // For mouse messages the virtual-screen position: x in bits 0-15, y in
+  // 16-31, each a signed 16-bit number.
+  std::intptr_t lparam = 0;
 };
 
 // Windows message numbers the input watch knows; other front-ends translate
@@ -246,6 +248,10 @@ class Shell {
   virtual void OpenDefault(const std::string& target, WindowHandle owner) = 0;
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
+  // The monitors in virtual-screen coordinates, the primary first (its
+  // top-left is 0,0 on Windows; monitors left of or above it have negative
+  // coordinates). Never empty: without the system's list, the primary alone.
+  virtual std::vector<gfx::Rect> Monitors() = 0;
   // Copies the screen's pixels from its (0, 0) onto `into` at (0, 0), as
   // much as fits.
   virtual void CaptureDesktop(gfx::Bitmap& into) = 0;
@@ -278,6 +284,12 @@ class SaverSystem {
   virtual gfx::Point CursorPos() = 0;
   // Full-screen preparation of the main window, each step when asked.
   virtual void PrepareFullScreen(bool maximize, bool borderless, bool on_top) = 0;
+  // Puts a black topmost window over each of `areas` (virtual-screen
+  // rectangles, the monitors the show does not play on), replacing the
+  // covers there were; an empty list removes them. Input on a cover reaches
+  // the input watch as input on the main window does, mouse positions in
+  // virtual-screen coordinates.
+  virtual void CoverMonitors(const std::vector<gfx::Rect>& areas) = 0;
   // Replaces the main window's procedure by one that swallows the system's
   // request to start the screen saver (SC_SCREENSAVE), and restores it.
   virtual void HookWindowProc() = 0;

@@ -170,7 +170,6 @@ void QtMainWindow::Show() {
   MainWidget& w = p_.Main();
   if (p_.Destroying()) return;
   w.show();
-  for (auto& black : p_.BlackScreens()) black->show();
   const RunMode mode = p_.Opts().mode;
   if (mode == RunMode::FullScreen) {
     w.raise();
@@ -188,6 +187,7 @@ void QtMainWindow::Show() {
 void QtMainWindow::Hide() {
   p_.Main().releaseKeyboard();
   p_.Main().hide();
+  // The covers go with the show's window; the host removes them after.
   for (auto& black : p_.BlackScreens()) black->hide();
 }
 
@@ -198,7 +198,7 @@ void QtMainWindow::Destroy() {
   p_.DemoTimer().SetEnabled(false);
   Hide();
   p_.Main().close();
-  p_.BlackScreens().clear();
+  p_.RemoveCovers();
 }
 
 void QtMainWindow::DrawImageText(int x, int y, const std::string& text) {
@@ -255,6 +255,7 @@ QtPlatform::~QtPlatform() {
   media_.reset();
   about_.reset();
   black_screens_.clear();
+  retired_covers_.clear();
   main_.reset();
   foreign_.reset();
 }
@@ -267,6 +268,16 @@ void QtPlatform::LayoutChildren() {
   if (config_mode_) return;
   image_->setGeometry(0, 0, main_->width(), main_->height());
   image_->Resize(main_->width(), main_->height());
+}
+
+void QtPlatform::RemoveCovers() {
+  if (black_screens_.empty()) return;
+  for (auto& black : black_screens_) {
+    black->hide();
+    retired_covers_.push_back(std::move(black));
+  }
+  black_screens_.clear();
+  QTimer::singleShot(0, main_.get(), [this] { retired_covers_.clear(); });
 }
 
 void QtPlatform::Run() {

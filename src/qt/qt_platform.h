@@ -182,6 +182,8 @@ class QtShell : public platform::Shell {
   void OpenDefault(const std::string& target, platform::WindowHandle owner) override;
   int ScreenWidth() override;
   int ScreenHeight() override;
+  // The screens' geometries, the primary first.
+  std::vector<gfx::Rect> Monitors() override;
   void CaptureDesktop(gfx::Bitmap& into) override;
   void ApplyDesktopWallpaper() override;
   // No desktop here hides its panels for a show.
@@ -204,6 +206,8 @@ class QtSaverSystem : public platform::SaverSystem {
   void ShowCursor(bool show) override;
   gfx::Point CursorPos() override;
   void PrepareFullScreen(bool maximize, bool borderless, bool on_top) override;
+  // Black frameless windows, in the full-screen show only.
+  void CoverMonitors(const std::vector<gfx::Rect>& areas) override;
   void HookWindowProc() override {}
   void UnhookWindowProc() override {}
   void EmbedPreview(platform::WindowHandle parent, bool size_to_screen) override;
@@ -266,7 +270,11 @@ class QtPlatform final : public platform::Platform {
   MainWidget& Main() { return *main_; }
   QtImage& ImageWidget() { return *image_; }
   QtConfigPanel& ConfigPanelService() { return *config_; }
+  // The black covers of the other screens in the full-screen show.
   std::vector<std::unique_ptr<QWidget>>& BlackScreens() { return black_screens_; }
+  // Hides the covers and lets them go once the event being handled, which
+  // may be one of theirs, is done.
+  void RemoveCovers();
   std::unique_ptr<ForeignWindow>& Foreign() { return foreign_; }
   bool ConfigMode() const { return config_mode_; }
   void SetConfigMode() { config_mode_ = true; }
@@ -307,6 +315,7 @@ class QtPlatform final : public platform::Platform {
   QtTimer slide_timer_;
   QtTimer demo_timer_;
   std::vector<std::unique_ptr<QWidget>> black_screens_;
+  std::vector<std::unique_ptr<QWidget>> retired_covers_;
   std::unique_ptr<ForeignWindow> foreign_;
   std::vector<std::function<void(platform::PlatformEvents&)>> held_;
   std::vector<std::function<void()>> after_first_picture_;

@@ -54,6 +54,15 @@ void QtShell::OpenDefault(const std::string& target, platform::WindowHandle) {
 int QtShell::ScreenWidth() { return PrimaryGeometry().width(); }
 int QtShell::ScreenHeight() { return PrimaryGeometry().height(); }
 
+std::vector<gfx::Rect> QtShell::Monitors() {
+  const auto rect = [](const QRect& r) { return gfx::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; };
+  QScreen* primary = QGuiApplication::primaryScreen();
+  std::vector<gfx::Rect> monitors{rect(PrimaryGeometry())};
+  for (QScreen* screen : QGuiApplication::screens())
+    if (screen != primary) monitors.push_back(rect(screen->geometry()));
+  return monitors;
+}
+
 void QtShell::CaptureDesktop(gfx::Bitmap& into) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen || into.Empty()) return;
@@ -136,18 +145,45 @@ void QtSaverSystem::PrepareFullScreen(bool maximize, bool borderless, bool on_to
   w.setGeometry(primary);
   w.setWindowState(Qt::WindowFullScreen);
   p_.LayoutChildren();
-  // Every other screen black.
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen == QGuiApplication::primaryScreen()) continue;
+}
+
+void QtSaverSystem::CoverMonitors(const std::vector<gfx::Rect>& areas) {
+  p_.RemoveCovers();
+  auto& covers = p_.BlackScreens();
+  // Only a show of its own takes the screens: in a window, inside someone
+  // else's, or as xscreensaver's root hack (xscreensaver runs one per
+  // screen) the other screens are not ours to blank.
+  if (p_.Opts().mode != RunMode::FullScreen) return;
+  // Each area goes to the screen of its geometry; screens that are
+  // separate X screens all start at 0,0, so the primary's point does not
+  // tell them apart.
+  QList<QScreen*> unused = QGuiApplication::screens();
+  unused.removeAll(QGuiApplication::primaryScreen());
+  for (const gfx::Rect& area : areas) {
+    const QRect geometry(area.left, area.top, area.Width(), area.Height());
+    QScreen* screen = nullptr;
+    for (QScreen* candidate : unused) {
+      if (candidate->geometry() == geometry) {
+        screen = candidate;
+        unused.removeOne(candidate);
+        break;
+      }
+    }
+    if (!screen) screen = QGuiApplication::screenAt(geometry.center());
     auto black = std::make_unique<QWidget>();
-    black->setWindowFlags(flags);
+    black->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    black->setWindowTitle(p_.Main().windowTitle());
     QPalette palette = black->palette();
     palette.setColor(QPalette::Window, Qt::black);
     black->setPalette(palette);
     black->setAutoFillBackground(true);
-    black->setGeometry(screen->geometry());
+    // Moves there reach the input watch, which ends the show on them.
     black->setMouseTracking(true);
-    p_.BlackScreens().push_back(std::move(black));
+    black->setCursor(cursor_count_ < 0 ? QCursor(Qt::BlankCursor) : QCursor(Qt::ArrowCursor));
+    if (screen) black->setScreen(screen);
+    black->setGeometry(geometry);
+    black->show();
+    covers.push_back(std::move(black));
   }
 }
 

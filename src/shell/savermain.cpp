@@ -201,9 +201,12 @@ void TSSWindow::DeactivateScrSaver(const platform::InputMessage& message) {
   if (Suspended || closed_) return;
   bool end = false;
   if (message.code == platform::msg::kMouseMove) {
+    // Signed halves: on a monitor left of or above the primary the pointer
+    // has negative coordinates, and read unsigned they would lie more than
+    // 65000 pixels away from a start point there.
     const auto bits = static_cast<std::uint32_t>(message.lparam);
-    const int x = static_cast<int>(bits & 0xFFFFu);
-    const int y = static_cast<int>((bits >> 16) & 0xFFFFu);
+    const int x = static_cast<std::int16_t>(static_cast<std::uint16_t>(bits & 0xFFFFu));
+    const int y = static_cast<std::int16_t>(static_cast<std::uint16_t>((bits >> 16) & 0xFFFFu));
     end = std::abs(x - StartCursorPos.x) > 5 || std::abs(y - StartCursorPos.y) > 5;
   } else {
     end = EndsShow(message.code);

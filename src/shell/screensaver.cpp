@@ -83,6 +83,15 @@ void TScreenSaver::StartMainSaver() {
     if (SystemKeysDisabled) p_.Saver().SetScreenSaverRunning(true);
     if (AutoMouseHide) p_.Saver().ShowCursor(false);
     p_.Saver().PrepareFullScreen(AutoMaximize, AutoBorderLess, AutoOnTop);
+    // The show plays on the primary monitor; the others go black for as
+    // long as it runs, so that no desktop stays in view beside it.
+    if (AutoMaximize) {
+      const std::vector<gfx::Rect> monitors = p_.System().Monitors();
+      if (monitors.size() > 1) {
+        p_.Saver().CoverMonitors(std::vector<gfx::Rect>(monitors.begin() + 1, monitors.end()));
+        covered_ = true;
+      }
+    }
   }
   p_.Saver().HookWindowProc();
   hooked_ = true;
@@ -163,6 +172,10 @@ void TScreenSaver::Destroy() {
   if (hooked_) {
     p_.Saver().UnhookWindowProc();
     hooked_ = false;
+  }
+  if (covered_) {
+    p_.Saver().CoverMonitors({});
+    covered_ = false;
   }
   if (Letter() == 'C') p_.Saver().SetDisplayPropertiesEnabled(true, false);
   if (SystemKeysDisabled) p_.Saver().SetScreenSaverRunning(false);

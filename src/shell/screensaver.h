@@ -71,6 +71,7 @@ class TScreenSaver {
 
   platform::Platform& p_;
   bool hooked_ = false;
+  bool covered_ = false;  // the other monitors are covered
   bool destroyed_ = false;
 };
 

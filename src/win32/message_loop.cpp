@@ -2,6 +2,21 @@
 #include "win32/message_loop.h"
 
 namespace gs::win32 {
+namespace {
+
+// Mouse messages carry client coordinates of the window under the pointer,
+// which may be a cover on another monitor; the input watch measures from
+// a virtual-screen position. (The wheel's position is on the screen already.)
+std::intptr_t InputPosition(const MSG& message) {
+  const bool client_position = message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST &&
+                               message.message != WM_MOUSEWHEEL && message.message != WM_MOUSEHWHEEL;
+  if (!client_position || !message.hwnd) return static_cast<std::intptr_t>(message.lParam);
+  POINT at{static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
+  if (!ClientToScreen(message.hwnd, &at)) return static_cast<std::intptr_t>(message.lParam);
+  return platform::msg::MousePos(at.x, at.y);
+}
+
+}  // namespace
 
 void WinTimer::Apply() {
   if (!owner_) return;
@@ -43,8 +58,7 @@ void WinMessageLoop::OnTimer(UINT_PTR id) {
 void WinMessageLoop::HandleMessage(MSG& message) {
   platform::PlatformEvents* events = events_.Get();
   if (input_watch_ && events) {
-    events->OnInputMessage({message.message, static_cast<std::uintptr_t>(message.wParam),
-                            static_cast<std::intptr_t>(message.lParam)});
+    events->OnInputMessage({message.message, static_cast<std::uintptr_t>(message.wParam), InputPosition(message)});
   }
   if (keyboard_dialog_ && IsWindow(keyboard_dialog_) && IsDialogMessageA(keyboard_dialog_, &message)) return;
   TranslateMessage(&message);

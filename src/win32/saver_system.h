@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "win32/message_loop.h"
+#include "win32/monitors.h"
 #include "win32/window.h"
 
 namespace gs::win32 {
@@ -24,6 +25,7 @@ class WinSaverSystem : public platform::SaverSystem {
   void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
   gfx::Point CursorPos() override;
   void PrepareFullScreen(bool maximize, bool borderless, bool on_top) override;
+  void CoverMonitors(const std::vector<gfx::Rect>& areas) override { covers_.Cover(areas); }
   void HookWindowProc() override { window_.HookWindowProc(); }
   void UnhookWindowProc() override { window_.UnhookWindowProc(); }
   void EmbedPreview(platform::WindowHandle parent, bool size_to_screen) override;
@@ -40,6 +42,7 @@ class WinSaverSystem : public platform::SaverSystem {
   WinMainWindow& window_;
   WinConfigPanel& settings_;
   WinMessageLoop& loop_;
+  MonitorCovers covers_;
 };
 
 }  // namespace gs::win32

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "win32/monitors.h"
 
 namespace gs::win32 {
 
@@ -14,6 +15,7 @@ class WinShell : public platform::Shell {
   void OpenDefault(const std::string& target, platform::WindowHandle owner) override;
   int ScreenWidth() override { return GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() override { return GetSystemMetrics(SM_CYSCREEN); }
+  std::vector<gfx::Rect> Monitors() override { return EnumerateMonitors(); }
   void CaptureDesktop(gfx::Bitmap& into) override;
   void ApplyDesktopWallpaper() override;
   void SetTaskbarVisible(bool visible) override;

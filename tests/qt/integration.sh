@@ -367,6 +367,54 @@ check "  ...and its copy is gone" temp_clean
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 
+# --- a second screen ------------------------------------------------------------------------
+# Xvfb gives Qt a second screen only as a second X screen (with +xinerama Qt
+# sees one); its root is white here, so that a black cover tells.
+two=""
+for n in $(seq $((display + 1)) 299); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then two=$n; break; fi
+done
+if [ -n "$two" ]; then
+  Xvfb ":$two" -wr -noreset -screen 0 ${screen_w}x${screen_h}x24 -screen 1 640x480x24 -nolisten tcp \
+    >"$work/xvfb2.log" 2>&1 &
+  two_pid=$!
+  started+=("$two_pid")
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$two" ] && break; sleep 0.1; done
+  second_is() {  # second_is R G B: the middle and the corners of screen 1
+    xwd -root -silent -display ":$two.1" | convert xwd:- "$work/second.png" &&
+      area_is "$work/second.png" 2 2 637 477 "$@"
+  }
+  second_becomes() {  # second_becomes R G B: within 10 s
+    local i
+    for i in $(seq 20); do
+      second_is "$@" >/dev/null && return 0
+      sleep 0.5
+    done
+    second_is "$@"
+  }
+  first_becomes_red() {
+    local i
+    for i in $(seq 20); do
+      xwd -root -silent -display ":$two.0" | convert xwd:- "$work/first.png"
+      screen_is "$work/first.png" 200 40 40 >/dev/null && return 0
+      sleep 0.5
+    done
+    screen_is "$work/first.png" 200 40 40
+  }
+  check "two screens: the second is white before the show" second_is 255 255 255
+  DISPLAY=":$two.0" start "$work/show.scr"
+  check "two screens: the show plays on the primary" first_becomes_red
+  check "  ...and the other screen is black while it runs" second_becomes 0 0 0
+  DISPLAY=":$two.0" xdotool mousemove --screen 1 322 241 || true
+  check "  ...and a move of the mouse onto the other screen ends it" ended_within 10
+  check "  ...and the other screen is uncovered" second_becomes 255 255 255
+  stop
+  # This server aborts when it is told to end; that is no finding.
+  { kill "$two_pid"; wait "$two_pid"; } 2>/dev/null || true
+else
+  failed=$((failed + 1)); echo "FAIL two screens: no free X display"
+fi
+
 # --- xscreensaver's programs line ----------------------------------------------------------
 entry=$("$player" --print-xscreensaver-entry "$work/show.scr")
 check "--print-xscreensaver-entry prints the programs line" \

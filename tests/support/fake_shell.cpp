@@ -9,6 +9,11 @@ void FakeShell::OpenDefault(const std::string& target, WindowHandle owner) {
   loop_.log.push_back("shell.open " + target);
 }
 
+std::vector<gfx::Rect> FakeShell::Monitors() {
+  if (monitors.empty()) return {{0, 0, screen_width, screen_height}};
+  return monitors;
+}
+
 void FakeShell::CaptureDesktop(gfx::Bitmap& into) {
   ++captures;
   gfx::Canvas(into).Copy(0, 0, desktop, {0, 0, screen_width, screen_height});
@@ -26,6 +31,11 @@ void FakeSaver::ShowCursor(bool s) {
 
 void FakeSaver::PrepareFullScreen(bool m, bool b, bool t) {
   loop_.log.push_back(std::string("fullscreen ") + (m ? "M" : "-") + (b ? "B" : "-") + (t ? "T" : "-"));
+}
+
+void FakeSaver::CoverMonitors(const std::vector<gfx::Rect>& areas) {
+  covers = areas;
+  loop_.log.push_back("cover-monitors " + std::to_string(areas.size()));
 }
 
 void FakeSaver::EmbedPreview(WindowHandle parent, bool s) {

@@ -15,12 +15,16 @@ struct FakeShell : Shell {
   void OpenDefault(const std::string& target, WindowHandle owner) override;
   int ScreenWidth() override { return screen_width; }
   int ScreenHeight() override { return screen_height; }
+  std::vector<gfx::Rect> Monitors() override;
   void CaptureDesktop(gfx::Bitmap& into) override;
   void ApplyDesktopWallpaper() override;
   void SetTaskbarVisible(bool v) override { loop_.log.push_back(v ? "taskbar.show" : "taskbar.hide"); }
 
   std::vector<std::pair<std::string, WindowHandle>> opened;
   int screen_width = 0, screen_height = 0;
+  // The monitors, the primary first; when empty, one of the screen's size
+  // at 0,0.
+  std::vector<gfx::Rect> monitors;
   gfx::Bitmap desktop;  // what CaptureDesktop copies
   int captures = 0, wallpaper_applied = 0;
 
@@ -35,6 +39,7 @@ struct FakeSaver : SaverSystem {
   void ShowCursor(bool s) override;
   gfx::Point CursorPos() override { return cursor; }
   void PrepareFullScreen(bool maximize, bool borderless, bool on_top) override;
+  void CoverMonitors(const std::vector<gfx::Rect>& areas) override;
   void HookWindowProc() override { loop_.log.push_back("hook-proc"); }
   void UnhookWindowProc() override { loop_.log.push_back("unhook-proc"); }
   void EmbedPreview(WindowHandle parent, bool size_to_screen) override;
@@ -47,6 +52,7 @@ struct FakeSaver : SaverSystem {
 
   int cursor_count = 0;  // ShowCursor's counter, 0 at start
   gfx::Point cursor{400, 300};
+  std::vector<gfx::Rect> covers;  // the black covers now up
   std::deque<PasswordCheck> answers;  // next results; Accepted when empty
   std::function<void()> on_verify;
 
