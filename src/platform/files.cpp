@@ -32,4 +32,39 @@ void CopyFile(FileSystem& files, const std::string& from, const std::string& to)
   in->Close();
 }
 
+namespace {
+
+#ifdef _WIN32
+constexpr char kPreferredSeparator = '\\';
+#else
+constexpr char kPreferredSeparator = '/';
+#endif
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+}  // namespace
+
+std::string FileExtension(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  const std::string_view name = path.substr(start);
+  if (name == "." || name == "..") return {};
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return std::string(name.substr(dot));
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!out.empty() && !IsSeparator(out.back())) out += kPreferredSeparator;
+  out += name;
+  return out;
+}
+
 }  // namespace gs::platform

@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gs::platform {
@@ -80,5 +81,18 @@ void CopyBytes(InputFile& in, OutputFile& out, std::int64_t count, std::int64_t 
 void CopyFile(FileSystem& files, const std::string& from, const std::string& to);
 
 std::unique_ptr<FileSystem> MakeFileSystem();
+
+// Path text without <filesystem>, whose conversions drag the whole locale
+// library into the player. Separators are the system's: '/' and '\\' on
+// Windows, '/' elsewhere.
+
+// The extension of the last component with its dot (".jpg"), or "" when it
+// has none; as std::filesystem::path::extension(): a name that starts with
+// its only dot (".profile"), "." and ".." have none.
+std::string FileExtension(std::string_view path);
+
+// `name` inside `folder`, with one separator between them unless `folder`
+// already ends with one; `name` alone when `folder` is empty.
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 }  // namespace gs::platform

@@ -1,13 +1,11 @@
 #include "slideshow/picture.h"
 
-#include <filesystem>
-
 
 namespace gs::slideshow {
 
 imaging::Picture LoadPictureFile(platform::FileSystem& files, const std::string& path,
                                  const imaging::MetafileHook& metafiles, imaging::ShownSize shown) {
-  const std::string ext = std::filesystem::path(path).extension().string();
+  const std::string ext = platform::FileExtension(path);
   const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(files, path);
   return imaging::DecodePicture(ext, bytes, metafiles, shown);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "imaging/bmp.h"
 #include "slideshow/picture.h"
@@ -10,12 +9,12 @@
 namespace gs::wallpaper {
 
 std::string WallpaperFile(const std::string& windows_folder) {
-  return (std::filesystem::path(windows_folder) / "Screen Saver Wallpaper.bmp").string();
+  return platform::JoinPath(windows_folder, "Screen Saver Wallpaper.bmp");
 }
 
 void WriteWallpaperFile(platform::FileSystem& files, const std::string& picture,
                         const std::string& target, const imaging::MetafileHook& metafiles) {
-  std::string ext = std::filesystem::path(picture).extension().string();
+  std::string ext = platform::FileExtension(picture);
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::vector<std::uint8_t> bytes;
