@@ -15,6 +15,9 @@ if(GS_SMALL_PLAYER)
   if(NOT gs_lto_ok)
     message(FATAL_ERROR "GS_SMALL_PLAYER needs link-time optimisation: ${gs_lto_error}")
   endif()
+  # Everything else links the ordinary code of the fat objects; only the
+  # player asks for -flto, later on its own command line.
+  add_link_options(-fno-lto)
   if(NOT CMAKE_OBJCOPY)
     message(FATAL_ERROR "GS_SMALL_PLAYER needs objcopy to split the debug information")
   endif()
