@@ -471,8 +471,10 @@ t_windows_tool() {
   mkdir -p "$work/unpacked"
   w "$kit/glimmerset.exe" unpack "$(winpath "$from/Ωμέγα show.scr")" -o "$(winpath "$work/unpacked/Ωμέγα")" >/dev/null
   cmp -s "$work/unpacked/Ωμέγα/picture-001.bmp" "$c/blue.bmp" || { note "unpack did not give the picture back"; return 1; }
+  # The saver plays from a plain name: what is tested here is the tool.
+  cp "$from/Ωμέγα show.scr" "$work/tool-show.scr"
   help cursor 500 400 >/dev/null
-  start_saver "$from/Ωμέγα show.scr" /s
+  start_saver "$work/tool-show.scr" /s
   wait_main "GS Omega Tool" || { note "no show window"; stop_saver; return 1; }
   local i ok=1
   # The first picture, blue, fills the screen once the show is up.
