@@ -31,6 +31,9 @@ mkdir -p "$stage/32-bit"
 cp "$stage.install/bin/glimmerset.exe" "$stage.install/bin/glimmerset-player.scr" "$stage/"
 cp "$stage.install/README.md" "$stage.install/INSTALL-SAVER.txt" "$stage/"
 cp "$win32/bin/glimmerset-player.scr" "$stage/32-bit/"
+# The tool's debug information stays in the build; the players come
+# without theirs already.
+x86_64-w64-mingw32-strip --strip-all "$stage/glimmerset.exe"
 rm -rf -- "$stage.install"
 (cd "$out" && zip -q -r -9 -X "$name.zip" "$name")
 rm -rf -- "$stage"
