@@ -122,6 +122,7 @@ std::string Utf8Of(const std::filesystem::path& path) {
   return std::string(u.begin(), u.end());
 }
 
+#ifdef _WIN32
 namespace {
 
 class StdInputFile : public platform::InputFile {
@@ -158,13 +159,15 @@ class StdInputFile : public platform::InputFile {
 }  // namespace
 
 std::unique_ptr<platform::InputFile> OpenInput(const std::string& utf8) {
-#ifndef _WIN32
-  // The player's own back-end, so the tool reads exactly as the player does.
-  return platform::MakeFileSystem()->OpenRead(utf8);
-#endif
   FilePtr file = OpenFile(utf8, "rb");
   if (!file) throw platform::FileError("cannot open '" + utf8 + "': " + std::strerror(errno));
   return std::make_unique<StdInputFile>(std::move(file), utf8);
 }
+#else
+std::unique_ptr<platform::InputFile> OpenInput(const std::string& utf8) {
+  // The player's own back-end, so the tool reads exactly as the player does.
+  return platform::MakeFileSystem()->OpenRead(utf8);
+}
+#endif
 
 }  // namespace gs::cli
