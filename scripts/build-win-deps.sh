@@ -36,6 +36,8 @@ built() {
   for lib in jpeg gif png z; do
     [ -f "$deps/$1/lib/lib$lib.a" ] || return 1
   done
+  # The palette quantizer (used by glimmerset gallery) came later into libgif.
+  "$1-w64-mingw32-nm" "$deps/$1/lib/libgif.a" 2>/dev/null | grep -q ' T _*GifQuantizeBuffer$' || return 1
 }
 
 todo=()
@@ -204,7 +206,7 @@ build_gif() {
   remove_own "$build"
   mkdir -p "$build"
   local objects=() c
-  for c in dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c openbsd-reallocarray.c; do
+  for c in dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c openbsd-reallocarray.c quantize.c; do
     "$prefix-gcc-posix" -O2 -std=gnu99 -w -c "$gif_src/$c" -I "$gif_src" -o "$build/${c%.c}.o"
     objects+=("$build/${c%.c}.o")
   done

@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libxcb1-dev pkg-config
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   timgm6mb-soundfont xdotool x11-utils
+  zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do

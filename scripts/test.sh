@@ -127,6 +127,36 @@ if build win64; then
 fi
 build win32 || true
 
+# Every saver carries the player, so its size is part of every download.
+step "size of the Windows players"
+max_player=1000000
+for arch in win64 win32; do
+  f="build/$arch/bin/glimmerset-player.scr"
+  if [ ! -f "$f" ]; then
+    failures+=("$arch player: not built")
+    failed=$((failed + 1))
+    continue
+  fi
+  size=$(stat -c %s "$f")
+  echo "$f: $size bytes (at most $max_player)"
+  if [ "$size" -le "$max_player" ]; then
+    passed=$((passed + 1))
+  else
+    failures+=("$arch player: $size bytes, more than $max_player")
+    failed=$((failed + 1))
+  fi
+done
+
+# The Windows release: the authoring tool with the 64-bit player beside it
+# (where pack looks for it), the 32-bit player, and the texts.
+step "Windows archive"
+if bash "$root/scripts/windows-archive.sh" build/win64 build/win32 build/release; then
+  passed=$((passed + 1))
+else
+  failures+=("Windows archive: not made")
+  failed=$((failed + 1))
+fi
+
 if [ "${FUZZ_SECONDS:-60}" != 0 ] && [ -x "$root/scripts/fuzz.sh" ]; then
   step "fuzz the payload reader and the picture decoders, ${FUZZ_SECONDS:-60} s each"
   if "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"; then

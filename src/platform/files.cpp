@@ -25,39 +25,47 @@ void CopyBytes(InputFile& in, OutputFile& out, std::int64_t count, std::int64_t 
   }
 }
 
-namespace {
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-#else
-constexpr char kSeparator = '/';
-bool IsSeparator(char c) { return c == '/'; }
-#endif
-
-}  // namespace
-
-std::string FileExtension(const std::string& path) {
-  std::size_t start = path.size();
-  while (start > 0 && !IsSeparator(path[start - 1])) --start;
-  const std::string_view name = std::string_view(path).substr(start);
-  if (name == "..") return {};
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  return std::string(name.substr(dot));
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty() || IsSeparator(folder.back())) return folder + name;
-  return folder + kSeparator + name;
-}
-
 void CopyFile(FileSystem& files, const std::string& from, const std::string& to) {
   auto in = files.OpenRead(from);
   auto out = files.CreateReplacing(to);
   CopyBytes(*in, *out, in->Size());
   out->Close();
   in->Close();
+}
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kPreferredSeparator = '\\';
+#else
+constexpr char kPreferredSeparator = '/';
+#endif
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+}  // namespace
+
+std::string FileExtension(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  const std::string_view name = path.substr(start);
+  if (name == "." || name == "..") return {};
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return std::string(name.substr(dot));
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!out.empty() && !IsSeparator(out.back())) out += kPreferredSeparator;
+  out += name;
+  return out;
 }
 
 }  // namespace gs::platform

@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gs::platform {
@@ -83,16 +84,17 @@ void CopyFile(FileSystem& files, const std::string& from, const std::string& to)
 
 std::unique_ptr<FileSystem> MakeFileSystem();
 
-// Paths are taken apart and put together as bytes, never through the
-// standard library's path type, which on Windows reads a narrow path in the
-// ANSI code page and so would garble a UTF-8 name.
+// Path text without <filesystem>, whose conversions drag the whole locale
+// library into the player. Separators are the system's: '/' and '\\' on
+// Windows, '/' elsewhere.
 
-// The extension of the path's last name, with its dot (".jpg"); "" when the
-// name has none or is only a dot name such as ".bmp".
-std::string FileExtension(const std::string& path);
+// The extension of the last component with its dot (".jpg"), or "" when it
+// has none; as std::filesystem::path::extension(): a name that starts with
+// its only dot (".profile"), "." and ".." have none.
+std::string FileExtension(std::string_view path);
 
-// `name` in `folder`: joined with the system's separator unless `folder`
-// is empty or already ends with a separator.
-std::string JoinPath(const std::string& folder, const std::string& name);
+// `name` inside `folder`, with one separator between them unless `folder`
+// already ends with one; `name` alone when `folder` is empty.
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 }  // namespace gs::platform

@@ -686,5 +686,51 @@ t_unicode_video() {
 }
 check "a video from the temporary folder '$uni' plays to its end and the next picture follows" t_unicode_video
 
+# glimmerset.exe, the authoring tool built for Windows, packs a saver under
+# wine from files whose names are outside the ANSI code page, and the saver
+# it makes plays.
+tool_exe="$win_build/bin/glimmerset.exe"
+t_windows_tool() {
+  [ -f "$tool_exe" ] || { note "missing $tool_exe"; return 1; }
+  local from="$work/Φάκελος 東京"
+  mkdir -p "$from"
+  cp "$c/blue.bmp" "$from/Ωμέγα.bmp"
+  cp "$c/red.bmp" "$from/κόκκινο.bmp"
+  # The player is found beside the program, as an installed one is.
+  local kit="$work/kit"
+  mkdir -p "$kit"
+  cp "$tool_exe" "$player" "$kit/"
+  local out
+  out=$(w "$kit/glimmerset.exe" pack -o "$(winpath "$from/Ωμέγα show.scr")" --title "GS Omega Tool" \
+    --display stretch --seconds 30 --order sequential --effects none --mute \
+    "$(winpath "$from/Ωμέγα.bmp")" "$(winpath "$from/κόκκινο.bmp")") || { note "pack failed: $out"; return 1; }
+  [ -f "$from/Ωμέγα show.scr" ] || { note "no saver written: $out"; return 1; }
+  # The saver is the player, unchanged, and a payload after it.
+  cmp -s -n "$(stat -c %s "$player")" "$player" "$from/Ωμέγα show.scr" || { note "the player is not copied unchanged"; return 1; }
+  local listing
+  listing=$(w "$kit/glimmerset.exe" inspect "$(winpath "$from/Ωμέγα show.scr")")
+  grep -q "GS Omega Tool" <<<"$listing" || { note "inspect: $listing"; return 1; }
+  mkdir -p "$work/unpacked"
+  w "$kit/glimmerset.exe" unpack "$(winpath "$from/Ωμέγα show.scr")" -o "$(winpath "$work/unpacked/Ωμέγα")" >/dev/null
+  cmp -s "$work/unpacked/Ωμέγα/picture-001.bmp" "$c/blue.bmp" || { note "unpack did not give the picture back"; return 1; }
+  # The saver plays from a plain name: what is tested here is the tool.
+  cp "$from/Ωμέγα show.scr" "$work/tool-show.scr"
+  help cursor 500 400 >/dev/null
+  start_saver "$work/tool-show.scr" /s
+  wait_main "GS Omega Tool" || { note "no show window"; stop_saver; return 1; }
+  local i ok=1
+  # The first picture, blue, fills the screen once the show is up.
+  for i in $(seq 40); do
+    shot "$work/tool-show.png"
+    if screen_is "$work/tool-show.png" 40 60 200 >/dev/null; then ok=0; break; fi
+    sleep 0.25
+  done
+  [ $ok -eq 0 ] || screen_is "$work/tool-show.png" 40 60 200 || true
+  help key 0x41 >/dev/null
+  ended_within 10 || { note "a key press did not end the show"; stop_saver; return 1; }
+  return $ok
+}
+check "glimmerset.exe packs pictures with Greek and Japanese names under wine, and the saver plays them" t_windows_tool
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

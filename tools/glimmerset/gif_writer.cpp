@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "cli.h"
+#include "native_files.h"
 
 namespace gs::cli {
 
@@ -50,10 +51,10 @@ GifByteType Palette::IndexOf(gfx::Pixel p) {
 }
 
 GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, Palette& palette)
-    : path_(path.string()), palette_(palette), shown_(width, height) {
+    : path_(Utf8Of(path)), palette_(palette), shown_(width, height) {
   // Opened here rather than by the library, so the file gets the usual
   // permissions for something meant to be published.
-  out_.reset(std::fopen(path_.c_str(), "wb"));
+  out_.reset(OpenFile(path_, "wb").release());
   if (!out_) throw Failure("cannot write '" + path_ + "'");
   int error = 0;
   file_.reset(EGifOpen(out_.get(), &WriteBytes, &error));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli.h"
+#include "native_files.h"
 #include "verbs.h"
 
 namespace {
@@ -27,14 +28,15 @@ void PrintUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-    PrintUsage(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  const std::vector<std::string> all = CommandLineArgs(argc, argv);
+  if (all.empty() || all[0] == "--help" || all[0] == "-h") {
+    PrintUsage(all.empty() ? stderr : stdout);
+    return all.empty() ? 2 : 0;
   }
-  const std::string name = argv[1];
+  const std::string& name = all[0];
   for (const Verb& v : kVerbs) {
     if (name != v.name) continue;
-    VerbArgs args(argv + 2, argv + argc);
+    VerbArgs args(all.begin() + 1, all.end());
     try {
       return v.run(args);
     } catch (const UsageError& e) {

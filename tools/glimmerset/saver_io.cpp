@@ -1,7 +1,5 @@
 #include "saver_io.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "cli.h"
+#include "native_files.h"
 #include "payload/format.h"
 #include "platform/files.h"
 
@@ -24,32 +23,27 @@ std::string Lower(std::string s) {
 
 PathSource::PathSource(std::string path) : path_(std::move(path)) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path_, ec)) throw Failure("'" + path_ + "' is not a readable file");
-  size_ = static_cast<std::int64_t>(std::filesystem::file_size(path_, ec));
+  if (!std::filesystem::is_regular_file(PathOf(path_), ec)) throw Failure("'" + path_ + "' is not a readable file");
+  size_ = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(path_), ec));
   if (ec) throw Failure("cannot read the size of '" + path_ + "': " + ec.message());
 }
 
 void PathSource::ReadAt(std::int64_t position, std::span<std::uint8_t> into) {
-  auto file = platform::MakeFileSystem()->OpenRead(path_);
+  auto file = OpenInput(path_);
   file->Seek(position);
   file->Read(into);
   file->Close();
 }
 
 void FdSink::Write(std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Failure("cannot write '" + path_ + "': " + std::strerror(errno));
-    done += static_cast<std::size_t>(n);
-  }
+  if (!WriteAll(fd_, bytes.data(), bytes.size()))
+    throw Failure("cannot write '" + path_ + "': " + std::strerror(errno));
 }
 
 OpenedSaver OpenSaver(const std::string& path) {
   OpenedSaver s;
   try {
-    s.file = std::make_unique<payload::FileSource>(platform::MakeFileSystem()->OpenRead(path));
+    s.file = std::make_unique<payload::FileSource>(OpenInput(path));
     s.payload = payload::ReadPayload(*s.file);
     s.layout = payload::MakeLayout(s.payload.header);
   } catch (const payload::PayloadError& e) {
@@ -61,8 +55,7 @@ OpenedSaver OpenSaver(const std::string& path) {
 }
 
 std::string ExtensionOf(const std::string& path) {
-  const std::filesystem::path p(path);
-  return p.has_extension() ? p.extension().string() : std::string();
+  return platform::FileExtension(path);
 }
 
 bool IsPictureExt(const std::string& ext) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "native_files.h"
 #include "demo_pictures.h"
 #include "files.h"
 #include "gif_writer.h"
@@ -116,7 +117,7 @@ int WriteEffect(Stage& stage, Palette& palette, int id, int steps,
 void WriteIndex(const std::filesystem::path& path, const Size& size, int steps,
                 const std::vector<int>& frame_counts) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw Failure("cannot write '" + path.string() + "'");
+  if (!out) throw Failure("cannot write '" + Utf8Of(path) + "'");
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<title>Glimmerset transition effects</title>\n<style>\n"
       << "body { font-family: sans-serif; background: #202124; color: #e8eaed; margin: 1.5em; }\n"
@@ -141,7 +142,7 @@ void WriteIndex(const std::filesystem::path& path, const Size& size, int steps,
   }
   out << "</div>\n</body>\n</html>\n";
   out.close();
-  if (!out) throw Failure("cannot write '" + path.string() + "'");
+  if (!out) throw Failure("cannot write '" + Utf8Of(path) + "'");
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ int RunGallery(const VerbArgs& args) {
     frame_counts.push_back(WriteEffect(stage, palette, id, steps, dir / GifName(id)));
   WriteIndex(dir / "index.html", size, steps, frame_counts);
   std::printf("wrote %d effects and index.html to %s\n", transitions::kMaxEffectId,
-              dir.string().c_str());
+              Utf8Of(dir).c_str());
   return 0;
 }
 

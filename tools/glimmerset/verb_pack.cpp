@@ -1,15 +1,23 @@
 // glimmerset pack: the player, unchanged, followed by a payload built from
 // the given pictures, melodies, texts and defaults.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <random>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "cli.h"
 #include "media_check.h"
+#include "native_files.h"
 #include "payload/writer.h"
 #include "platform/files.h"
 #include "saver_io.h"
@@ -19,11 +27,13 @@
 namespace gs::cli {
 
 const char kPackUsage[] =
-    "pack -o OUT.scr --player FILE [--title T] [--about T] [--web URL] [--exit URL] "
+    "pack -o OUT.scr [--player FILE] [--title T] [--about T] [--web URL] [--exit URL] "
     "[--effects all|none|LIST] [--seconds N] [--order sequential|random|mixed] "
     "[--display none|stretch|fit] [--speed 1-10] [--loop|--no-loop] [--mute] [--shuffle] "
     "[--desktop-start] [--background FILE | --gradient 1-8] [--color1 RRGGBB] [--color2 RRGGBB] "
-    "[--preview FILE.bmp] [--melody FILE]... [--no-check] ITEM...";
+    "[--preview FILE.bmp] [--melody FILE]... [--no-check] ITEM...\n"
+    "    --player: the program the saver starts with; by default glimmerset-player.scr beside\n"
+    "    glimmerset, or (not on Windows) ../share/glimmerset/glimmerset-player.scr from its folder";
 
 namespace {
 
@@ -91,27 +101,47 @@ void CheckMedia(const std::vector<std::string>& items, const std::optional<std::
 class PartialFile {
  public:
   explicit PartialFile(const std::string& out) : out_(out) {
-    const std::filesystem::path p(out);
-    path_ = (p.parent_path() / ("." + p.filename().string() + ".partial-XXXXXX")).string();
+    const std::filesystem::path p = PathOf(out);
+    const std::string stem = Utf8Of(p.parent_path() / ("." + Utf8Of(p.filename()) + ".partial-"));
+#ifdef _WIN32
+    // No mkstemp here: a random name, created only if nothing has it.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+      path_ = stem + suffix;
+      fd_ = CreateNewFile(path_);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+#else
+    path_ = stem + "XXXXXX";
     fd_ = ::mkstemp(path_.data());
+#endif
     if (fd_ < 0) throw Failure("cannot create a file beside '" + out + "'");
   }
   ~PartialFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!done_) ::unlink(path_.c_str());
+    if (fd_ >= 0) CloseFile(fd_);
+    if (!done_) {
+      std::error_code ignored;
+      std::filesystem::remove(PathOf(path_), ignored);
+    }
   }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
   void Commit() {
+#ifndef _WIN32
     // mkstemp leaves the file readable by its owner only; a saver is an
     // ordinary file.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd_, 0666 & ~mask);
+#endif
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw Failure("cannot finish writing '" + out_ + "'");
-    if (::rename(path_.c_str(), out_.c_str()) != 0) throw Failure("cannot create '" + out_ + "'");
+    if (CloseFile(fd) != 0) throw Failure("cannot finish writing '" + out_ + "'");
+    std::error_code ec;
+    std::filesystem::rename(PathOf(path_), PathOf(out_), ec);
+    if (ec) throw Failure("cannot create '" + out_ + "': " + ec.message());
     done_ = true;
   }
 
@@ -122,14 +152,40 @@ class PartialFile {
   bool done_ = false;
 };
 
+// The player files `pack` takes when no --player is given, in the order
+// they are tried: the Windows player installed with this program.
+std::vector<std::string> DefaultPlayers() {
+  const std::string self = ProgramPath();
+  if (self.empty()) return {};
+  const std::filesystem::path dir = PathOf(self).parent_path();
+  std::vector<std::string> places = {Utf8Of(dir / "glimmerset-player.scr")};
+#ifndef _WIN32
+  places.push_back(Utf8Of(dir.parent_path() / "share" / "glimmerset" / "glimmerset-player.scr"));
+#endif
+  return places;
+}
+
+std::string FindPlayer(std::optional<std::string> given) {
+  if (given) return *given;
+  const std::vector<std::string> places = DefaultPlayers();
+  std::string looked;
+  for (const std::string& place : places) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(PathOf(place), ec)) return place;
+    looked += (looked.empty() ? "" : ", ") + ("'" + place + "'");
+  }
+  throw Failure("no player given with --player and none installed" +
+                (looked.empty() ? std::string(" (the program's own folder is unknown)") : " at " + looked));
+}
+
 }  // namespace
 
 int RunPack(const VerbArgs& arguments) {
   Args args(arguments, {"--loop", "--no-loop", "--mute", "--shuffle", "--desktop-start", "--no-check"});
   const std::string out = args.Require("-o");
-  const std::string player = args.Require("--player");
+  const std::optional<std::string> given_player = args.Take("--player");
   payload::PayloadStrings strings;
-  strings[payload::kTitle] = Text(args, "--title", std::filesystem::path(out).stem().string());
+  strings[payload::kTitle] = Text(args, "--title", Utf8Of(PathOf(out).stem()));
   strings[payload::kAboutText] = Text(args, "--about");
   strings[payload::kWebAddress] = Text(args, "--web");
   strings[payload::kExitAddress] = Text(args, "--exit");
@@ -174,6 +230,7 @@ int RunPack(const VerbArgs& arguments) {
       throw UsageError(melody + ": a melody needs an extension of at most 4 characters after the dot");
   }
 
+  const std::string player = FindPlayer(given_player);
   if (check) CheckMedia(items, background, preview, melodies);
 
   std::deque<PathSource> sources;
@@ -192,7 +249,11 @@ int RunPack(const VerbArgs& arguments) {
 
   PartialFile partial(out);
   FdSink sink(partial.fd(), partial.path());
+#ifdef _WIN32
+  const bool show_progress = ::_isatty(2) != 0;
+#else
   const bool show_progress = ::isatty(2) != 0;
+#endif
   int shown = -1;
   auto progress = [&](std::int64_t done, std::int64_t total) {
     if (!show_progress || total < kProgressFrom) return;

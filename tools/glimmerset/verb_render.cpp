@@ -14,6 +14,7 @@
 #include "cli.h"
 #include "demo_pictures.h"
 #include "files.h"
+#include "native_files.h"
 #include "gfx/bitmap.h"
 #include "imaging/bmp.h"
 #include "platform/offscreen.h"
@@ -117,7 +118,7 @@ int RunRender(const VerbArgs& args) {
       if (next_wanted == wanted.size() || wanted[next_wanted] != n) return;
     }
     try {
-      WriteBmpFile((dir / FrameName(n)).string(), image.Picture());
+      WriteBmpFile(Utf8Of(dir / FrameName(n)), image.Picture());
     } catch (const std::exception& e) {
       write_error = e.what();
       engine.StopRequested = true;
@@ -126,7 +127,7 @@ int RunRender(const VerbArgs& args) {
   engine.RunTransition(image, new_picture, effect, delay, steps);
   if (write_error) throw Failure(*write_error);
   try {
-    WriteBmpFile((dir / "final.bmp").string(), image.Picture());
+    WriteBmpFile(Utf8Of(dir / "final.bmp"), image.Picture());
   } catch (const std::exception& e) {
     throw Failure(e.what());
   }

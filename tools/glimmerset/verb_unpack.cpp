@@ -1,7 +1,4 @@
 // glimmerset unpack: every stored item and text as a file of its own.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +6,7 @@
 
 #include "cli.h"
 #include "files.h"
+#include "native_files.h"
 #include "payload/writer.h"
 #include "saver_io.h"
 #include "verbs.h"
@@ -78,12 +76,12 @@ int RunUnpack(const VerbArgs& arguments) {
   OutputFolder("-o", dir);
   // Nothing already there is overwritten: check every name before writing.
   for (const Output& o : outputs)
-    if (fs::exists(fs::symlink_status(fs::path(dir) / o.name)))
-      throw Failure("'" + (fs::path(dir) / o.name).string() + "' already exists");
+    if (fs::exists(fs::symlink_status(PathOf(dir) / o.name)))
+      throw Failure("'" + Utf8Of(PathOf(dir) / o.name) + "' already exists");
 
   for (const Output& o : outputs) {
-    const std::string path = (fs::path(dir) / o.name).string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string path = Utf8Of(PathOf(dir) / o.name);
+    const int fd = CreateNewFile(path);
     if (fd < 0) throw Failure("cannot create '" + path + "': " + std::strerror(errno));
     FdSink sink(fd, path);
     try {
@@ -92,10 +90,10 @@ int RunUnpack(const VerbArgs& arguments) {
       else
         payload::CopyBytes(*saver.file, o.position, o.size, sink);
     } catch (...) {
-      ::close(fd);
+      CloseFile(fd);
       throw;
     }
-    if (::close(fd) != 0) throw Failure("cannot finish '" + path + "'");
+    if (CloseFile(fd) != 0) throw Failure("cannot finish '" + path + "'");
   }
   std::printf("%s: %zu files written\n", dir.c_str(), outputs.size());
   return 0;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes the Windows release archive from the win64 and win32 builds:
+#   glimmerset-VERSION-windows/glimmerset.exe            the authoring tool (64-bit)
+#   glimmerset-VERSION-windows/glimmerset-player.scr     the player, 64-bit (pack's default)
+#   glimmerset-VERSION-windows/32-bit/glimmerset-player.scr   the player for 32-bit Windows
+#   glimmerset-VERSION-windows/README.md, INSTALL-SAVER.txt
+#
+#   scripts/windows-archive.sh [WIN64_BUILD] [WIN32_BUILD] [OUT_DIR]
+#
+# Defaults: build/win64, build/win32, build/release. Prints the archive's
+# name and size; exits non-zero when a part is missing or zip fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+win64="${1:-build/win64}"
+win32="${2:-build/win32}"
+out="${3:-build/release}"
+command -v zip >/dev/null || { echo "windows-archive: zip is missing (scripts/setup-deps.sh)" >&2; exit 1; }
+for f in "$win64/bin/glimmerset.exe" "$win64/bin/glimmerset-player.scr" "$win32/bin/glimmerset-player.scr"; do
+  [ -f "$f" ] || { echo "windows-archive: missing $f" >&2; exit 1; }
+done
+version=$(sed -n -E 's/^project\(glimmerset VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+name="glimmerset-$version-windows"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+stage="$out/$name"
+rm -rf -- "$stage" "$out/$name.zip"
+# The layout cmake --install gives the win64 build, then the 32-bit player.
+cmake --install "$win64" --prefix "$stage.install" >/dev/null
+mkdir -p "$stage/32-bit"
+cp "$stage.install/bin/glimmerset.exe" "$stage.install/bin/glimmerset-player.scr" "$stage/"
+cp "$stage.install/README.md" "$stage.install/INSTALL-SAVER.txt" "$stage/"
+cp "$win32/bin/glimmerset-player.scr" "$stage/32-bit/"
+# The tool's debug information stays in the build; the players come
+# without theirs already.
+x86_64-w64-mingw32-strip --strip-all "$stage/glimmerset.exe"
+rm -rf -- "$stage.install"
+(cd "$out" && zip -q -r -9 -X "$name.zip" "$name")
+rm -rf -- "$stage"
+echo "$out/$name.zip: $(stat -c %s "$out/$name.zip") bytes"
+unzip -l "$out/$name.zip" | sed 's/^/  /'
