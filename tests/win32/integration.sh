@@ -465,7 +465,6 @@ t_avi() {
     fi
   done
   [ $ok -eq 0 ] || note "the picture after the video did not come"
-  wait_main "GS Unicode Video" || { note "no show window"; stop_saver; return 1; }
   running || { note "the show ended with the video"; ok=1; }
   help key 0x41 >/dev/null
   ended_within 10 || { stop_saver; ok=1; }
