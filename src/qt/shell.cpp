@@ -83,7 +83,7 @@ void QtShell::ApplyDesktopWallpaper() {
     return;
   }
   const QString file = QString::fromStdString(path);
-  const QString uri = QUrl::fromLocalFile(file).toString();
+  const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
   // The desktop's own setting, where one runs that has one; elsewhere the
   // file is all. The programs are fixed and take the file as one argument,
   // never through a shell.

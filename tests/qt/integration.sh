@@ -228,6 +228,35 @@ xdotool key Escape 2>/dev/null || true
 check "  ...and a key still ends it" ended_ok
 check "  ...and nothing stays in the temporary folder" temp_clean
 
+# Under GNOME and KDE the desktop's own tool is told the file; they stand in
+# here as scripts that record each call as a line: the tool, then its
+# arguments. The calls may come in any order.
+desktop_log="$work/desktop.txt"
+for tool_name in gsettings plasma-apply-wallpaperimage; do
+  cat >"$work/bin/$tool_name" <<SH
+#!/bin/sh
+echo "$tool_name \$*" >>"$desktop_log"
+SH
+  chmod +x "$work/bin/$tool_name"
+done
+told() { sort "$desktop_log" 2>/dev/null; }
+wallpaper_uri="file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$wallpaper")"
+desktop_told() {  # desktop_told DESKTOP EXPECTED: F2 under that desktop, what its tool was told
+  rm -f "$desktop_log"
+  XDG_CURRENT_DESKTOP=$1 start "$work/show.scr"
+  screen_becomes 200 40 40 >/dev/null || true
+  xdotool key F2 2>/dev/null || true
+  local i
+  for i in $(seq 100); do [ "$(told)" = "$2" ] && break; sleep 0.1; done
+  xdotool key Escape 2>/dev/null || true
+  ended_ok || return 1
+  [ "$(told)" = "$2" ] || { echo "  told: $(told)"; return 1; }
+}
+check "F2 under GNOME sets the desktop's background to the file" desktop_told GNOME \
+  "gsettings set org.gnome.desktop.background picture-uri $wallpaper_uri
+gsettings set org.gnome.desktop.background picture-uri-dark $wallpaper_uri"
+check "F2 under KDE hands the file to Plasma" desktop_told KDE "plasma-apply-wallpaperimage $wallpaper"
+
 # --- in a window ------------------------------------------------------------------------
 start --window "$work/show.scr"
 win=$(wait_window "GS Test Show" || true)
