@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <stdexcept>
@@ -145,6 +146,43 @@ TEST(RunTransition, StopRequestEndsEveryEffectAfterOneMoreStep) {
     EXPECT_EQ(r.final_picture, rec.new_picture) << id;
     EXPECT_FALSE(rec.engine.InTransition);
   }
+}
+
+// What reaches the screen is what the image control is told to repaint:
+// between two message-processing points, and after the last one up to the
+// end of the transition, every pixel that changed must lie in a rectangle
+// handed to Invalidate in that interval. For every effect, on a picture
+// small enough to check each pixel of each frame.
+TEST(RunTransition, EveryChangedPixelIsRepainted) {
+  FrameRecorder rec(24, 16);
+  gfx::Bitmap before;
+  std::string fault;
+  long changed = 0;
+  const auto check_since_last = [&](const char* when, int frame) {
+    const gfx::Bitmap& now = rec.image.Picture();
+    for (int y = 0; y < now.Height() && fault.empty(); ++y)
+      for (int x = 0; x < now.Width() && fault.empty(); ++x) {
+        if (now.At(x, y) == before.At(x, y)) continue;
+        ++changed;
+        const auto& rects = rec.image.invalidated;
+        if (std::none_of(rects.begin(), rects.end(), [&](const gfx::Rect& r) { return r.Contains(x, y); }))
+          fault = std::string("pixel (") + std::to_string(x) + "," + std::to_string(y) + ") changed " + when +
+                  " " + std::to_string(frame) + " without a repaint";
+      }
+    before = now;
+    rec.image.invalidated.clear();
+  };
+  rec.on_frame = [&](int n, const gfx::Bitmap&) { check_since_last("by frame", n); };
+  for (int id = 1; id <= kMaxEffectId; ++id) {
+    fault.clear();
+    before = rec.old_picture;
+    rec.image.invalidated.clear();
+    const auto r = rec.Run(id, 6);
+    check_since_last("after the last frame, at", r.frames);
+    EXPECT_EQ(fault, "") << "effect " << id;
+  }
+  // Each effect changes every pixel once at least.
+  EXPECT_GE(changed, 108L * 24 * 16);
 }
 
 }  // namespace

@@ -421,12 +421,22 @@ preview_case() {  # preview_case CLIENT-W CLIENT-H: the host window's client siz
 t_preview() { preview_case 152 112 && preview_case 203 149; }
 check "/p HWND makes a disabled child filling that window's client area (152 x 112, 203 x 149)" t_preview
 
+visible_windows() { help windows | grep ' visible=1 ' | sort; }
 t_password() {
-  local rc=0
+  # Everything the program could write settings under, and every top-level
+  # window, before and after: /a touches neither.
+  local rc=0 ok=0 settings_before windows_before
+  settings_before=$(w reg query 'HKCU\Software\Glimmerset' /s)
+  windows_before=$(visible_windows)
   timeout 30 wine64 "$work/show.scr" /a 12345 >/dev/null 2>&1 || rc=$?
-  [ "$rc" -eq 0 ] || { note "exit status $rc"; return 1; }
+  [ "$rc" -eq 0 ] || { note "exit status $rc"; ok=1; }
+  [ "$(w reg query 'HKCU\Software\Glimmerset' /s)" = "$settings_before" ] || { note "settings were written"; ok=1; }
+  local windows_after
+  windows_after=$(visible_windows)
+  [ "$windows_after" = "$windows_before" ] || { note "windows left: $(comm -13 <(echo "$windows_before") <(echo "$windows_after"))"; ok=1; }
+  return $ok
 }
-check "/a runs the password change or ends cleanly without it" t_password
+check "/a runs the password change or ends cleanly without it, writing no settings and leaving no window" t_password
 
 t_wav() {
   find "$temp_dir" -maxdepth 1 -iname 'SS*' -delete 2>/dev/null || true
