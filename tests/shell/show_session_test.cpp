@@ -133,6 +133,34 @@ TEST(ShowVideo, NoTickWhileItPlaysAndTheNextPictureAtOnceAfterIt) {
   EndWithKey(s);
 }
 
+TEST(ShowVideo, TheWallpaperKeyDoesNothingWhileItPlays) {
+  Session s;
+  SaverPlan plan = Pictures(3, 0);
+  plan.images[1] = Video(640, 360, ".avi");
+  s.Write(plan);
+  s.Start({"/s"});
+  s.platform.Advance(2000);
+  ASSERT_TRUE(s.Window().VideoPlaying());
+  s.platform.PostKey(platform::msg::kVkF2);
+  s.platform.Pump0();
+  EXPECT_FALSE(s.Window().Closed());
+  EXPECT_TRUE(s.Window().VideoPlaying());
+  EXPECT_EQ(s.platform.shell().wallpaper_applied, 0);
+  EndWithKey(s);
+}
+
+TEST(ShowOrder, WithoutPicturesTheDesktopCopyStays) {
+  Session s;
+  SaverPlan plan = Pictures(0, 0);
+  plan.defaults.DesktopStart = 1;
+  s.Write(plan);
+  s.Start({"/s"});
+  s.platform.Advance(60000);
+  EXPECT_FALSE(s.Window().Closed());
+  EXPECT_EQ(s.Centre(), gfx::Rgb(1, 2, 3));
+  EndWithKey(s);
+}
+
 // Melody index from the temporary file's extension.
 int MelodyOf(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
