@@ -292,6 +292,34 @@ TEST_F(ShowInput, ARefusedPasswordLetsTheShowGoOn) {
   EXPECT_TRUE(s.TempFiles().empty());
 }
 
+TEST_F(ShowInput, ARefusedPasswordAfterInputDuringAnEffectGoesOnWithoutMusic) {
+  s.Start({"/s"});
+  ASSERT_TRUE(s.platform.media().playing);
+  s.platform.saver().answers = {PasswordCheck::Refused};
+  bool sent = false;
+  s.platform.on_process = [&](int) {
+    if (!sent && s.Window().Trans().InTransition) {
+      sent = true;
+      s.platform.PostKey('Q');
+    }
+  };
+  s.platform.Advance(2000);
+  ASSERT_TRUE(sent);
+  s.platform.on_process = nullptr;
+  EXPECT_FALSE(s.Window().Closed());
+  EXPECT_FALSE(s.Window().Trans().InTransition);
+  EXPECT_FALSE(s.platform.media().open);
+  EXPECT_TRUE(s.platform.slide_timer().enabled);
+  // The pictures go on; the music does not come back.
+  const auto played = s.platform.media().played.size();
+  const int shown = s.ShownColour();
+  s.platform.Advance(20000);
+  EXPECT_NE(s.ShownColour(), shown);
+  EXPECT_EQ(s.platform.media().played.size(), played);
+  EXPECT_FALSE(s.platform.media().playing);
+  EndWithKey(s);
+}
+
 // Where the slide timer was off before the password dialog (one picture
 // only, or a video playing), a refused password leaves it off: pictures
 // would otherwise start changing under a single picture or behind a video.
