@@ -453,6 +453,18 @@ TEST(ShowDamaged, AnEffectListOutsideTheListFailsTheLoad) {
   EXPECT_TRUE(s.platform.app().terminated);
 }
 
+TEST(ShowDamaged, ABackgroundThatCannotBeDecodedFailsTheLoadUnderTheTitle) {
+  Session s;
+  SaverPlan plan = Pictures(2, 0);
+  plan.background = Item{".bmp", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'}};
+  s.Write(plan);
+  s.Start({"/s"});
+  ASSERT_EQ(s.platform.app().boxes.size(), 1u);
+  EXPECT_EQ(s.platform.app().boxes[0].caption, "Test Saver") << "the title is known by then";
+  EXPECT_TRUE(s.platform.app().terminated);
+  EXPECT_TRUE(s.TempFiles().empty());
+}
+
 TEST(ShowFailures, ADamagedPictureIsSkippedAndThePreviousOneStaysForAPeriod) {
   Session s;
   SaverPlan plan = Pictures(3, 0);
