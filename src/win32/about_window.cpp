@@ -60,15 +60,7 @@ void WinAboutBox::SetFonts() {
 void WinAboutBox::ApplyDpi(UINT dpi, const RECT& suggested) {
   if (!dialog_ || dpi == 0 || dpi == dpi_) return;
   dpi_ = dpi;
-  HFONT body = CreatePointFont("Tahoma", 8, dpi);
-  for (const DesignRect& d : layout_) {
-    PlaceAtDpi(d, dpi);
-    if (body) SendMessageA(d.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(body), FALSE);
-  }
-  if (body) {
-    if (body_font_) DeleteObject(body_font_);
-    body_font_ = body;
-  }
+  RelayoutAtDpi(layout_, dpi, body_font_);
   SetFonts();
   const double f = static_cast<double>(dpi) / static_cast<double>(kDesignDpi);
   SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,

@@ -151,18 +151,10 @@ BOOL CALLBACK WinConfigPanel::RecordChild(HWND child, LPARAM lparam) {
 void WinConfigPanel::ApplyDpi(UINT dpi) {
   if (!dialog_ || dpi == 0 || dpi == dpi_) return;
   dpi_ = dpi;
-  HFONT font = CreatePointFont("Tahoma", 8, dpi);
   DesignRect panel = panel_design_;
   panel.left = panel.top = 0;
   PlaceAtDpi(panel, dpi);
-  for (const DesignRect& d : layout_) {
-    PlaceAtDpi(d, dpi);
-    if (font) SendMessageA(d.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  }
-  if (font) {
-    if (font_) DeleteObject(font_);
-    font_ = font;
-  }
+  RelayoutAtDpi(layout_, dpi, font_);
   SizeCodeLaidParts();
   RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

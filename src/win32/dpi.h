@@ -5,6 +5,8 @@
 // DPI.
 #include <windows.h>
 
+#include <vector>
+
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
 #endif
@@ -119,6 +121,20 @@ inline void PlaceAtDpi(const DesignRect& d, UINT dpi) {
   const int right = round((d.left + d.width) * f);
   const int bottom = round((d.top + d.height) * f);
   SetWindowPos(d.hwnd, nullptr, left, top, right - left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Lays every control out again at `dpi` and gives each the dialogs' Tahoma
+// 8 pt made for it, which replaces `font`. Where no font can be made the
+// old one stays.
+inline void RelayoutAtDpi(const std::vector<DesignRect>& layout, UINT dpi, HFONT& font) {
+  HFONT fresh = CreatePointFont("Tahoma", 8, dpi);
+  for (const DesignRect& d : layout) {
+    PlaceAtDpi(d, dpi);
+    if (fresh) SendMessageA(d.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fresh), FALSE);
+  }
+  if (!fresh) return;
+  if (font) DeleteObject(font);
+  font = fresh;
 }
 
 }  // namespace gs::win32

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
@@ -16,12 +15,9 @@
 
 #include "../payload/saver_builder.h"
 #include "imaging/bmp.h"
+#include "qt/event_loop.h"
 #include "qt/qt_platform.h"
 #include "shell/saver.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpulse.so\nleak:libglib-2.0.so\nleak:libgstreamer-1.0.so\n";
-}
 
 namespace gs::qt {
 namespace {
@@ -50,12 +46,6 @@ QApplication& App() {
     return new QApplication(argc, argv);
   }();
   return *app;
-}
-
-void Spin(int milliseconds) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 gfx::Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -132,7 +122,7 @@ TEST_F(Screens, TheShowCoversTheOtherScreensBlackAndAMoveOnOneEndsItBeyondFivePi
   ASSERT_FALSE(p.App().Terminated());
   EXPECT_EQ(covers.size(), 2u);
   MoveOver(*covers[0], QPoint(-706, 300));
-  Spin(10);
+  SpinUntil([&] { return p.App().Terminated(); });
   EXPECT_TRUE(p.App().Terminated());
   EXPECT_TRUE(p.BlackScreens().empty());
 }
@@ -150,7 +140,7 @@ TEST_F(Screens, AClickOnACoverEndsTheShow) {
   QMouseEvent press(QEvent::MouseButtonPress, local, local, local + QPointF(cover.geometry().topLeft()), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(cover.windowHandle(), &press);
-  Spin(10);
+  SpinUntil([&] { return p.App().Terminated(); });
   EXPECT_TRUE(p.App().Terminated());
   EXPECT_TRUE(p.BlackScreens().empty());
 }

@@ -15,15 +15,9 @@
 #include "../payload/saver_builder.h"
 #include "imaging/bmp.h"
 #include "qt/config_dialog.h"
+#include "qt/event_loop.h"
 #include "qt/qt_platform.h"
 #include "shell/saver.h"
-
-// Fontconfig, PulseAudio and GLib (under GStreamer) keep allocations for the
-// life of the process, which the leak checker of the sanitizer build would
-// report as ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpulse.so\nleak:libglib-2.0.so\nleak:libgstreamer-1.0.so\n";
-}
 
 namespace gs::qt {
 namespace {
@@ -37,22 +31,6 @@ QApplication& App() {
     return new QApplication(argc, argv);
   }();
   return *app;
-}
-
-void Spin(int milliseconds) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Runs the event loop until `done` holds or five seconds pass: a loaded
-// machine may need far longer than the few milliseconds an idle one does.
-template <typename Done>
-bool SpinUntil(Done done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
 }
 
 // Records the regions painted.

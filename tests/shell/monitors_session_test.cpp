@@ -41,13 +41,19 @@ const Layout kLayouts[] = {
 
 class Monitors : public ::testing::TestWithParam<Layout> {};
 
+// The show of two pictures on the layout, the mouse at its start point.
+void StartOn(Session& s, const Layout& layout) {
+  s.Write(TwoPictures());
+  s.platform.shell().monitors = layout.monitors;
+  s.platform.saver().cursor = layout.start;
+  s.Start({"/s"});
+}
+
 TEST_P(Monitors, TheShowPlaysOnThePrimaryAndTheOthersAreBlackUntilItEnds) {
   const Layout& layout = GetParam();
   SCOPED_TRACE(layout.name);
   Session s;
-  s.Write(TwoPictures());
-  s.platform.shell().monitors = layout.monitors;
-  s.Start({"/s"});
+  StartOn(s, layout);
   const std::vector<gfx::Rect> others(layout.monitors.begin() + 1, layout.monitors.end());
   ASSERT_EQ(s.platform.saver().covers.size(), others.size());
   for (std::size_t i = 0; i < others.size(); ++i) {
@@ -78,10 +84,7 @@ TEST_P(Monitors, AMouseMoveOnAnotherMonitorEndsTheShowOnlyBeyondFivePixels) {
   for (const Move& m : {Move{5, 5, false}, Move{-5, -5, false}, Move{2, -1, false}, Move{-6, 0, true},
                         Move{0, 6, true}, Move{0, -6, true}}) {
     Session s;
-    s.Write(TwoPictures());
-    s.platform.shell().monitors = layout.monitors;
-    s.platform.saver().cursor = layout.start;
-    s.Start({"/s"});
+    StartOn(s, layout);
     s.platform.PostMouseMove(layout.start.x + m.dx, layout.start.y + m.dy);
     s.platform.Pump0();
     EXPECT_EQ(s.Window().Closed(), m.ends) << "move " << m.dx << "," << m.dy;
@@ -95,10 +98,7 @@ TEST_P(Monitors, SlowMovesOnAnotherMonitorAddUpFromTheStartPoint) {
   const Layout& layout = GetParam();
   SCOPED_TRACE(layout.name);
   Session s;
-  s.Write(TwoPictures());
-  s.platform.shell().monitors = layout.monitors;
-  s.platform.saver().cursor = layout.start;
-  s.Start({"/s"});
+  StartOn(s, layout);
   for (int step = 1; step <= 5; ++step) {
     s.platform.PostMouseMove(layout.start.x - step, layout.start.y);
     s.platform.Pump0();
@@ -113,10 +113,7 @@ TEST_P(Monitors, AClickOnAnotherMonitorEndsTheShow) {
   const Layout& layout = GetParam();
   SCOPED_TRACE(layout.name);
   Session s;
-  s.Write(TwoPictures());
-  s.platform.shell().monitors = layout.monitors;
-  s.platform.saver().cursor = layout.start;
-  s.Start({"/s"});
+  StartOn(s, layout);
   s.platform.PostInput(
       {platform::msg::kLButtonDown, 0, platform::msg::MousePos(layout.start.x, layout.start.y)});
   s.platform.Pump0();

@@ -122,52 +122,10 @@ std::string Utf8Of(const std::filesystem::path& path) {
   return std::string(u.begin(), u.end());
 }
 
-#ifdef _WIN32
-namespace {
-
-class StdInputFile : public platform::InputFile {
- public:
-  StdInputFile(FilePtr file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
-  std::int64_t Size() override {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(PathOf(path_), ec);
-    if (ec) throw platform::FileError("cannot read the size of '" + path_ + "': " + ec.message());
-    return static_cast<std::int64_t>(size);
-  }
-  void Seek(std::int64_t position) override {
-#ifdef _WIN32
-    const int failed = position < 0 ? -1 : _fseeki64(file_.get(), position, SEEK_SET);
-#else
-    const int failed = position < 0 ? -1 : fseeko(file_.get(), static_cast<off_t>(position), SEEK_SET);
-#endif
-    if (failed != 0) throw platform::FileError("cannot seek to " + std::to_string(position) + " in '" + path_ + "'");
-  }
-  void Read(std::span<std::uint8_t> into) override {
-    if (std::fread(into.data(), 1, into.size(), file_.get()) != into.size())
-      throw platform::FileError("cannot read '" + path_ + "'");
-  }
-  void Close() override {
-    std::FILE* f = file_.release();
-    if (f && std::fclose(f) != 0) throw platform::FileError("cannot close '" + path_ + "'");
-  }
-
- private:
-  FilePtr file_;
-  std::string path_;
-};
-
-}  // namespace
-
 std::unique_ptr<platform::InputFile> OpenInput(const std::string& utf8) {
-  FilePtr file = OpenFile(utf8, "rb");
-  if (!file) throw platform::FileError("cannot open '" + utf8 + "': " + std::strerror(errno));
-  return std::make_unique<StdInputFile>(std::move(file), utf8);
-}
-#else
-std::unique_ptr<platform::InputFile> OpenInput(const std::string& utf8) {
-  // The player's own back-end, so the tool reads exactly as the player does.
+  // The player's own back-end, so the tool reads exactly as the player does
+  // (by wide names on Windows).
   return platform::MakeFileSystem()->OpenRead(utf8);
 }
-#endif
 
 }  // namespace gs::cli
