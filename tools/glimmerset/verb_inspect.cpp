@@ -1,4 +1,4 @@
-// glimmerset inspect: what a saver's payload holds, or why it holds none.
+// The verb that shows what a saver's payload holds, or why it holds none.
 #include <cstdio>
 #include <string>
 
