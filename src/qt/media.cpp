@@ -73,11 +73,16 @@ void QtMedia::Open() {
   ++generation_;
   video_ = IsVideoFile(file_);
   if (video_) {
+    // The panel is the video's output from the start and stays so until
+    // Close. Swapping the sink of a loaded pipeline (Qt 6.4 over GStreamer)
+    // now and then raises a stream error though the video plays on; that
+    // error completes the play as failed, and the show, which goes on only
+    // after a video that ended well, would stay on it for ever.
+    Player().setVideoOutput(panel_.Widget());
     Player().setSource(QUrl::fromLocalFile(file));
     WaitUntilLoaded();
   }
   open_ = true;
-  SetDisplayWindow(display_);
 }
 
 void QtMedia::WaitUntilLoaded() {
@@ -106,13 +111,6 @@ void QtMedia::WaitUntilLoaded() {
     player.setSource(QUrl());
     throw platform::MediaError("cannot open '" + file_ + "'" + (why.empty() ? "" : ": " + why));
   }
-}
-
-void QtMedia::SetDisplayWindow(platform::WindowHandle window) {
-  display_ = window;
-  if (!open_ || !video_) return;
-  if (window != 0 && window == panel_.Handle()) Player().setVideoOutput(panel_.Widget());
-  else Player().setVideoOutput(nullptr);
 }
 
 gfx::Rect QtMedia::DisplayRect() {

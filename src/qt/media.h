@@ -34,7 +34,8 @@ class QtMedia : public platform::MediaPlayer {
   void SetFileName(const std::string& path) override { file_ = path; }
   std::string FileName() override { return file_; }
   void Open() override;
-  void SetDisplayWindow(platform::WindowHandle window) override;
+  // A video plays only in the panel, its output from Open on.
+  void SetDisplayWindow(platform::WindowHandle) override {}
   gfx::Rect DisplayRect() override;
   void SetDisplayRect(const gfx::Rect&) override {}
   void Play() override;
@@ -52,7 +53,6 @@ class QtMedia : public platform::MediaPlayer {
   std::unique_ptr<QMediaPlayer> player_;
   std::unique_ptr<QAudioOutput> audio_;
   std::string file_;
-  platform::WindowHandle display_ = 0;
   bool open_ = false;
   bool video_ = false;
   bool playing_ = false;  // a play waits for its completion

@@ -20,7 +20,7 @@ helper="$build/bin/gs_x11_helper"
 for f in "$player" "$tool" "$helper"; do
   [ -x "$f" ] || { echo "integration: missing $f" >&2; echo "0 passed, 1 failed"; exit 1; }
 done
-for c in Xvfb xwd xwininfo convert xdotool python3 timeout cmp; do
+for c in Xvfb xwd xwininfo convert xdotool python3 timeout cmp gst-launch-1.0; do
   command -v "$c" >/dev/null || { echo "integration: $c is missing (scripts/setup-deps.sh)" >&2; echo "0 passed, 1 failed"; exit 1; }
 done
 
@@ -87,11 +87,11 @@ make_content.avi(sys.argv[2], 160, 120, 48, 8, (230, 200, 30))
 PY
 pack -o "$work/video.scr" --title "GS Video" --display stretch --seconds 30 --mute --effects none \
   "$work/long.avi" "$c/green.bmp"
-# A General MIDI tune of four notes, a little over two seconds.
+# A General MIDI tune of eight notes, a little over four seconds.
 python3 - "$work/tune.mid" <<'PY'
 import struct, sys
 events = b""
-for note in (60, 64, 67, 72):
+for note in (60, 64, 67, 72, 67, 64, 60, 72):
     events += bytes([0, 0x90, note, 100, 0x83, 0x60, 0x80, note, 0])
 events += bytes([0, 0xFF, 0x2F, 0])
 with open(sys.argv[1], "wb") as f:
@@ -361,23 +361,26 @@ done
 check "bad input leaves nothing in the temporary folder" temp_clean
 
 # --- media ------------------------------------------------------------------------------------
+# melody_played EXT SECONDS: the melody's copy appears, stays at least
+# SECONDS (one that cannot be played goes at once) and goes while the show
+# runs on.
+melody_played() {
+  local t0=0 t1=0
+  for _ in $(seq 150); do [ -e "$temp_dir/SSSND.$1" ] && { t0=$(date +%s%N); break; }; sleep 0.1; done
+  [ "$t0" -ne 0 ] || { echo "  no copy of the melody appeared"; return 1; }
+  for _ in $(seq 300); do [ -e "$temp_dir/SSSND.$1" ] || { t1=$(date +%s%N); break; }; sleep 0.1; done
+  [ "$t1" -ne 0 ] || { echo "  the melody's copy stayed"; return 1; }
+  running || { echo "  the show ended with it"; return 1; }
+  [ $(((t1 - t0) / 1000000)) -ge $(($2 * 1000)) ] || { echo "  its copy went after $(((t1 - t0) / 1000000)) ms"; return 1; }
+}
 start "$work/music.scr"
-seen=0
-for _ in $(seq 150); do [ -e "$temp_dir/SSSND.wav" ] && { seen=1; break; }; sleep 0.1; done
-check "a melody starts (its copy appears)" test "$seen" -eq 1
-gone=0
-for _ in $(seq 300); do [ -e "$temp_dir/SSSND.wav" ] || { gone=1; break; }; sleep 0.1; done
-check "  ...and reaches its end while the show goes on (its copy goes)" bash -c "[ $gone -eq 1 ] && kill -0 $pid"
+check "a melody plays to its end while the show goes on" melody_played wav 0
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 check "  ...leaving nothing in the temporary folder" temp_clean
 
 start "$work/midi.scr"
-seen=0
-for _ in $(seq 150); do [ -e "$temp_dir/SSSND.mid" ] && { seen=1; break; }; sleep 0.1; done
-gone=0
-for _ in $(seq 300); do [ -e "$temp_dir/SSSND.mid" ] || { gone=1; break; }; sleep 0.1; done
-check "a MIDI melody plays to its end" bash -c "[ $seen -eq 1 ] && [ $gone -eq 1 ] && kill -0 $pid"
+check "a MIDI melody plays to its end" melody_played mid 3
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 
@@ -393,6 +396,74 @@ start "$work/video.scr"
 check "a video plays inside the show" screen_becomes 230 200 30
 check "  ...and at its end the next picture follows" screen_becomes 40 160 60 20
 check "  ...and its copy is gone" temp_clean
+xdotool key space 2>/dev/null || true
+check "  ...and a key ends the show" ended_ok
+
+# MP3 and MPEG, encoded here by GStreamer itself: a tone of four seconds and
+# a clip of six seconds in one colour. The MPEG-1 encoder is mjpegtools'
+# (plugins-bad): libav's refuses the time base this GStreamer hands it.
+gst-launch-1.0 -q audiotestsrc num-buffers=87 samplesperbuffer=1024 freq=660 ! audio/x-raw,rate=22050,channels=1 \
+  ! audioconvert ! lamemp3enc ! filesink location="$work/tone.mp3" >/dev/null 2>&1 || true
+gst-launch-1.0 -q videotestsrc num-buffers=150 pattern=solid-color foreground-color=0xffe6c81e \
+  ! video/x-raw,width=160,height=120,framerate=25/1 ! videoconvert ! mpeg2enc format=0 ! mpegvideoparse ! mpegpsmux \
+  ! filesink location="$work/clip.mpg" >/dev/null 2>&1 || true
+if pack -o "$work/mp3.scr" --title "GS MP3" --display stretch --seconds 30 --no-loop --melody "$work/tone.mp3" \
+  "$c/blue.bmp"; then
+  start "$work/mp3.scr"
+  check "an MP3 melody plays to its end" melody_played mp3 3
+  xdotool key space 2>/dev/null || true
+  check "  ...and a key ends the show" ended_ok
+else
+  failed=$((failed + 1)); echo "FAIL an MP3 melody: no saver packed from $work/tone.mp3"
+fi
+# Three videos in a row: each must hand over to the next at its end (a play
+# reported as failed would hold the show on its video).
+if pack -o "$work/mpeg.scr" --title "GS MPEG" --display stretch --seconds 30 --order sequential --mute \
+  --effects none "$work/clip.mpg" "$work/clip.mpg" "$work/clip.mpg" "$c/green.bmp"; then
+  start "$work/mpeg.scr"
+  check "an MPEG video plays inside the show" screen_becomes 230 200 30
+  check "  ...and three in a row each hand over to the next, then to a picture" screen_becomes 40 160 60 45
+  check "  ...and its copy is gone" temp_clean
+  xdotool key space 2>/dev/null || true
+  check "  ...and a key ends the show" ended_ok
+else
+  failed=$((failed + 1)); echo "FAIL an MPEG video: no saver packed from $work/clip.mpg"
+fi
+
+# --- a show that starts from a copy of the desktop ------------------------------------------
+# The desktop here is a magenta window over the whole screen. It goes once
+# the show is up, so that what stays magenta is the show's own copy.
+desktop_start() {  # desktop_start SAVER TITLE: the show, over the magenta desktop
+  "$helper" window 0 0 "$screen_w" "$screen_h" >"$work/wid" &
+  local desk=$!
+  started+=("$desk")
+  for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+  start "$1"
+  wait_window "$2" >/dev/null || true
+  kill "$desk"
+  wait "$desk" 2>/dev/null || true
+}
+pack -o "$work/desktop0.scr" --title "GS Desktop" --desktop-start --display stretch --seconds 1 --effects none \
+  --mute "$c/red.bmp"
+# The tool packs no saver without pictures; one with its picture count set
+# to 0 is such a saver (the picture's bytes stay, unlisted).
+python3 - "$work/desktop0.scr" <<'PY'
+import os, struct, sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(os.path.getsize(sys.argv[1]) - 114 + 8)
+    f.write(struct.pack("<i", 0))
+PY
+pack -o "$work/desktop2.scr" --title "GS Desktop Two" --desktop-start --display stretch --seconds 20 --effects none \
+  --mute "$c/red.bmp" "$c/green.bmp"
+desktop_start "$work/desktop0.scr" "GS Desktop"
+check "a show without pictures that starts from the desktop shows a copy of it" screen_becomes 255 0 255
+sleep 2
+shot "$work/desktop0.png"
+check "  ...which stays there" screen_is "$work/desktop0.png" 255 0 255
+xdotool key space 2>/dev/null || true
+check "  ...and a key ends the show" ended_ok
+desktop_start "$work/desktop2.scr" "GS Desktop Two"
+check "with two pictures the first follows the desktop copy" screen_becomes 200 40 40
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 
