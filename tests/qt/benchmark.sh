@@ -40,7 +40,7 @@ python3 "$root/scripts/make_content.py" test "$work/content" >/dev/null
 # The large saver's bulk is a video after the first picture.
 head -c "$((big_mb * 1024 * 1024))" /dev/zero >"$work/bulk.avi"
 "$build/bin/glimmerset" pack -o "$work/big.scr" --player "$work/no-player" --title "Big" --mute \
-  --effects none "$work/content/red.bmp" "$work/bulk.avi" >/dev/null
+  --effects none --no-check "$work/content/red.bmp" "$work/bulk.avi" >/dev/null
 rm -f "$work/bulk.avi"
 
 first_picture_ms() {  # first_picture_ms SAVER: one start, in milliseconds

@@ -111,7 +111,7 @@ note() { echo "  $*"; }
 saver_pid=""
 saver_status=""
 start_saver() {  # start_saver FILE ARGS...: runs the saver in the background
-  timeout 120 wine64 "$@" >/dev/null 2>&1 &
+  timeout "${SAVER_LIMIT:-120}" wine64 "$@" >/dev/null 2>&1 &
   saver_pid=$!
   started+=("$saver_pid")
 }
@@ -292,16 +292,21 @@ t_config_effects() {
 }
 check "Select All stores the 102-character effect list" t_config_effects
 
-t_seconds_typed() {  # t_seconds_typed TYPED STORED: what closing the dialog writes
+t_seconds_typed() {  # t_seconds_typed TYPED STORED [close|esc|enter]: what closing the dialog writes
+  w reg delete "$settings_key" /f >/dev/null 2>&1 || true
   start_saver "$work/show.scr" /c
   wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
   local shown
   shown=$(help type TSSWindow "GS Test Show" Edit 0 "$1") || { note "no seconds field"; stop_saver; return 1; }
-  help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; stop_saver; return 1; }
-  ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
+  case ${3:-close} in
+    close) help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; stop_saver; return 1; } ;;
+    esc) help key 0x1B >/dev/null ;;
+    enter) help key 0x0D >/dev/null ;;
+  esac
+  ended_within 10 || { note "${3:-close} did not end the program"; stop_saver; return 1; }
   local got
   got=$(reg_value "$settings_key" Seconds)
-  [ "$got" = "REG_DWORD $2" ] || { note "typed '$1' (the field showed '$shown'): Seconds '$got', expected $2"; return 1; }
+  [ "$got" = "REG_DWORD $2" ] || { note "typed '$1' (the field showed '$shown'), ${3:-close}: Seconds '$got', expected $2"; return 1; }
 }
 t_seconds_limits() {
   local ok=0 c
@@ -315,6 +320,13 @@ t_seconds_limits() {
   return $ok
 }
 check "the seconds typed into the dialog are stored within 1..60" t_seconds_limits
+t_keys_close() {
+  local ok=0
+  t_seconds_typed 45 0x2d esc || ok=1
+  t_seconds_typed 7 0x7 enter || ok=1
+  return $ok
+}
+check "Esc and Enter close the dialog and save what was typed" t_keys_close
 
 about_case() {  # about_case SAVER TITLE EXPECTED-CONTROL... ; "!TEXT" must not show
   local saver=$1 title=$2
@@ -740,6 +752,69 @@ t_windows_tool() {
   return $ok
 }
 check "glimmerset.exe packs pictures with Greek and Japanese names under wine, and the saver plays them" t_windows_tool
+
+# A long show: the demo content and a video, a picture a second at effect
+# speed 10, every effect, in random order, the melody looping. What the
+# process holds is sampled once a minute and may not grow after the first
+# minute. GS_SOAK_MINUTES sets the length (2 by default, 0 skips it).
+soak_minutes=${GS_SOAK_MINUTES:-2}
+soak_sample() {  # soak_sample MINUTE UNIX-PID: one line of figures
+  local figures unix_private
+  figures=$(help resources TSSWindow "GS Soak") || return 1
+  unix_private=$(awk '/^Private_(Clean|Dirty):/ { kb += $2 } END { print kb }' "/proc/$2/smaps_rollup" 2>/dev/null)
+  echo "minute=$1 $figures unix_private_kb=${unix_private:--}"
+}
+soak_field() { sed -n -E "s/.* $1=([^ ]+).*/\1/p" <<<"$2"; }
+t_soak() {
+  find "$temp_dir" -maxdepth 1 -iname 'SS*' -delete 2>/dev/null || true
+  python3 "$root/scripts/make_content.py" demo "$work/demo" >/dev/null
+  local d="$work/demo"
+  "$tool" pack -o "$work/soak.scr" --player "$player" --title "GS Soak" --effects all --seconds 1 --speed 10 \
+    --order random --display fit --loop --gradient 2 --melody "$d/melody.wav" \
+    "$d/sunset.bmp" "$d/sea.bmp" "$c/clip.avi" "$d/rings.bmp" >/dev/null
+  help cursor 500 400 >/dev/null
+  SAVER_LIMIT=$((soak_minutes * 60 + 120)) start_saver "$work/soak.scr" /s
+  wait_main "GS Soak" || { note "no show window"; stop_saver; return 1; }
+  local unix_pid
+  unix_pid=$(pgrep -P "$saver_pid" | head -1)
+  local samples=() minute
+  sleep 5
+  samples+=("$(soak_sample 0 "$unix_pid")")
+  for minute in $(seq "$soak_minutes"); do
+    sleep 60
+    if ! running; then
+      wait "$saver_pid" && saver_status=0 || saver_status=$?
+      note "the show ended by itself after minute $((minute - 1)), with status $saver_status"
+      printf '  %s\n' "${samples[@]}"
+      return 1
+    fi
+    samples+=("$(soak_sample "$minute" "$unix_pid")")
+  done
+  help key 0x41 >/dev/null
+  ended_within 10 || { note "a key press did not end the show"; stop_saver; return 1; }
+  printf '  %s\n' "${samples[@]}"
+  # From the end of the first minute to the last sample: no window, object
+  # or handle more, and private memory within 2 MiB (heap and media
+  # buffers settle by then; a leak of a picture a second would be
+  # megabytes a minute).
+  local first=${samples[1]} last=${samples[-1]} ok=0 f a b
+  for f in windows gdi user handles; do
+    a=$(soak_field "$f" "$first"); b=$(soak_field "$f" "$last")
+    [ "$a" = - ] || [ -z "$a" ] && continue
+    [ "$b" -le "$a" ] || { note "$f grew from $a to $b"; ok=1; }
+  done
+  for f in private unix_private_kb; do
+    a=$(soak_field "$f" "$first"); b=$(soak_field "$f" "$last")
+    [ "$a" = - ] || [ -z "$a" ] && continue
+    [ "$f" = private ] && { a=$((a / 1024)); b=$((b / 1024)); }
+    [ $((b - a)) -le 2048 ] || { note "$f grew from $a KiB to $b KiB"; ok=1; }
+  done
+  [ -z "$(leftovers)" ] || { note "left in the temporary folder: $(leftovers)"; ok=1; }
+  return $ok
+}
+if [ "$soak_minutes" -gt 0 ]; then
+  check "a show of $soak_minutes minutes at speed 10 holds no more objects or memory after its first minute" t_soak
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

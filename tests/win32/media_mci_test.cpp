@@ -59,7 +59,9 @@ void Pump() {
 class MciCompletions : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = WriteWave("gs_mci_test.wav");
+    // One file per test: ctest runs the tests of this program side by side.
+    file_ = WriteWave(std::string("gs_mci_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                      ".wav");
     slot_.Set(&events_);
     player_.Create(GetModuleHandleA(nullptr));
     player_.SetFileName(file_);

@@ -4,6 +4,7 @@
 // buttons, hosts a preview window, and stands in for the browser by
 // recording the address it is given.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -167,13 +168,70 @@ void MoveMouse(int x, int y) {
   SendInput(1, &in, sizeof(INPUT));
 }
 
+struct OwnedWindows {
+  DWORD pid;
+  int count = 0;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM lp) {
+  ++reinterpret_cast<OwnedWindows*>(lp)->count;
+  return TRUE;
+}
+
+BOOL CALLBACK CountOwned(HWND w, LPARAM lp) {
+  auto* owned = reinterpret_cast<OwnedWindows*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != owned->pid) return TRUE;
+  // The media device's own playback window comes and goes with each video.
+  const std::string cls = ClassOf(w);
+  if (cls == "MCIAVI" || cls == "AVIWnd32") return TRUE;
+  ++owned->count;
+  EnumChildWindows(w, CountChild, lp);
+  return TRUE;
+}
+
+// What the process owning the top window CLASS CAPTION holds: its GDI and
+// USER objects as the system counts them, its handles, its private bytes
+// ("-" for each the system does not say) and the windows it owns (but for
+// the media device's).
+int Resources(const std::string& cls, const std::string& caption) {
+  HWND w = WaitTop(cls, caption, 2000);
+  if (!w) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return 1;
+  auto gui = [&](DWORD which) {
+    SetLastError(0);
+    const DWORD n = GetGuiResources(process, which);
+    return n == 0 && GetLastError() != 0 ? std::string("-") : std::to_string(n);
+  };
+  DWORD handles = 0;
+  const bool have_handles = GetProcessHandleCount(process, &handles);
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  const bool have_memory =
+      GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+  OwnedWindows owned{pid};
+  EnumWindows(CountOwned, reinterpret_cast<LPARAM>(&owned));
+  // Every process holds handles and private memory: a 0 is a figure the
+  // system does not give (wine does not for another process).
+  std::printf("gdi=%s user=%s handles=%s private=%s windows=%d\n", gui(GR_GDIOBJECTS).c_str(),
+              gui(GR_USEROBJECTS).c_str(), have_handles && handles ? std::to_string(handles).c_str() : "-",
+              have_memory && memory.PrivateUsage ? std::to_string(memory.PrivateUsage).c_str() : "-", owned.count);
+  CloseHandle(process);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: wintest_helper windows | wait-window CLASS CAPTION MS | msgbox CAPTION MS |\n"
                "  where | mouse X Y | cursor X Y | key VK | close CLASS CAPTION | click CLASS CAPTION BUTTON |\n"
                "  press CLASS CAPTION BUTTON | controls CLASS CAPTION MS | rect CLASS CAPTION CHILDCLASS N |\n"
                "  click-at X Y | layout CLASS CAPTION | type CLASS CAPTION CHILDCLASS N TEXT |\n"
-               "  preview SCR MS [CLIENT-W CLIENT-H] | record FILE ARG | regcodes SUBKEY NAME | regpath SUBKEY NAME\n");
+               "  preview SCR MS [CLIENT-W CLIENT-H] | record FILE ARG | regcodes SUBKEY NAME | regpath SUBKEY NAME |\n"
+               "  resources CLASS CAPTION\n");
   return 2;
 }
 
@@ -399,6 +457,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", utf8);
     return 0;
   }
+  if (verb == "resources" && argc >= 4) return Resources(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3));
   if (verb == "record" && argc >= 4) {
     FILE* f = std::fopen(argv[2], "ab");
     if (!f) return 1;
