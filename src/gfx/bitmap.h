@@ -3,6 +3,7 @@
 // bitmap. A pixel is 0x00RRGGBB, which is the byte order B, G, R, X in
 // memory, the same as a 32-bit DIB section, so a front-end can present the
 // buffer without conversion.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,14 @@ constexpr unsigned BlueOf(Pixel p) { return p & 0xFFu; }
 using ColorRef = std::uint32_t;
 constexpr Pixel FromColorRef(ColorRef c) { return Rgb(c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu); }
 constexpr ColorRef ToColorRef(Pixel p) { return RedOf(p) | (GreenOf(p) << 8) | (BlueOf(p) << 16); }
+
+// Called with each new pixel buffer of at least kPrepareFrom bytes before
+// it is first written. A front-end may install a function that maps all
+// its pages in one go: where every page written for the first time costs a
+// fault of its own, a full-screen buffer costs tens of milliseconds.
+using PrepareMemory = void (*)(void* data, std::size_t bytes);
+void SetPrepareMemory(PrepareMemory prepare);
+constexpr std::size_t kPrepareFrom = std::size_t{1} << 20;
 
 class Bitmap {
  public:

@@ -11,6 +11,7 @@
 #include "payload/byte_io.h"
 #include "payload/reader.h"
 #include "qt/options.h"
+#include "qt/pixel_memory.h"
 #include "qt/qt_platform.h"
 #include "qt/termination.h"
 #include "qt/text.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   // Qt 6.4's other media back-end (FFmpeg) crashes where there is no sound
   // device; GStreamer plays silently there and still reports the end.
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+  gs::qt::MapPixelBuffersAtOnce();
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication app(qt_argc, qt_argv);

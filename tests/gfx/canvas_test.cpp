@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace gs::gfx {
@@ -33,6 +34,30 @@ TEST(Bitmap, FreshBitmapIsBlack) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(b.At(x, y), 0u);
   EXPECT_TRUE(Bitmap(-4, 5).Empty());
+}
+
+// What the memory hook is handed: the buffer a large bitmap then holds.
+std::vector<std::pair<const void*, std::size_t>> g_prepared;
+void Record(void* data, std::size_t bytes) { g_prepared.emplace_back(data, bytes); }
+
+TEST(Bitmap, OnlyNewLargeBuffersGoThroughTheMemoryHookAndStayBlack) {
+  g_prepared.clear();
+  SetPrepareMemory(&Record);
+  Bitmap small(100, 100);    // 40 KB
+  Bitmap large(1024, 300);   // 1.2 MB
+  large.Resize(1000, 300);   // fits the buffer it has
+  Bitmap larger(1024, 300);
+  larger.Fill(0x123456);
+  larger.Resize(1024, 512);  // a new, larger buffer
+  SetPrepareMemory(nullptr);
+  // The large one, then the larger one made and made larger.
+  ASSERT_EQ(g_prepared.size(), 3u);
+  EXPECT_EQ(g_prepared[0].first, large.Data());
+  EXPECT_EQ(g_prepared[0].second, 1024u * 300 * 4);
+  EXPECT_EQ(g_prepared[2].first, larger.Data());
+  EXPECT_EQ(g_prepared[2].second, 1024u * 512 * 4);
+  for (const Bitmap* b : {&small, &large, &larger})
+    EXPECT_TRUE(std::all_of(b->Data(), b->Data() + b->Width() * b->Height(), [](Pixel p) { return p == 0; }));
 }
 
 TEST(Canvas, CopyIsClippedToBothBitmaps) {
