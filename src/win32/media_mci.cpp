@@ -58,6 +58,18 @@ std::wstring DeviceFileName(const std::wstring& path) {
   return FitsAnsiCodePage(shorter) ? shorter : path;
 }
 
+// Wine's MCI unloads a device type's driver when its last device closes,
+// even while the driver's own playing thread is still finishing in it; that
+// thread then runs into code that is gone and the program dies (seen with a
+// melody closed for a video on a busy machine). Once a driver is loaded it
+// stays for the program's life.
+void KeepDriversLoaded() {
+  for (const wchar_t* driver : {L"mciwave.dll", L"mciseq.dll", L"mciavi32.dll", L"mciqtz32.dll"}) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, driver, &module);
+  }
+}
+
 platform::MediaResult ResultOf(WPARAM flags) {
   switch (flags) {
     case MCI_NOTIFY_SUCCESSFUL:
@@ -131,6 +143,7 @@ void MciPlayer::Open() {
                       reinterpret_cast<DWORD_PTR>(&open));
   if (error) throw platform::MediaError("cannot open '" + file_ + "': " + MciText(error));
   device_ = open.wDeviceID;
+  KeepDriversLoaded();
   ++opened_;
   // Without the marker no completion would ever count; the device id check
   // alone is the better of the two failures.

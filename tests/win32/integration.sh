@@ -111,7 +111,7 @@ note() { echo "  $*"; }
 saver_pid=""
 saver_status=""
 start_saver() {  # start_saver FILE ARGS...: runs the saver in the background
-  timeout "${SAVER_LIMIT:-120}" wine64 "$@" >/dev/null 2>&1 &
+  timeout "${SAVER_LIMIT:-120}" wine64 "$@" >"${SAVER_LOG:-/dev/null}" 2>&1 &
   saver_pid=$!
   started+=("$saver_pid")
 }
@@ -773,7 +773,7 @@ t_soak() {
     --order random --display fit --loop --gradient 2 --melody "$d/melody.wav" \
     "$d/sunset.bmp" "$d/sea.bmp" "$c/clip.avi" "$d/rings.bmp" >/dev/null
   help cursor 500 400 >/dev/null
-  SAVER_LIMIT=$((soak_minutes * 60 + 120)) start_saver "$work/soak.scr" /s
+  SAVER_LIMIT=$((soak_minutes * 60 + 120)) SAVER_LOG="$work/soak.log" start_saver "$work/soak.scr" /s
   wait_main "GS Soak" || { note "no show window"; stop_saver; return 1; }
   local unix_pid
   unix_pid=$(pgrep -P "$saver_pid" | head -1)
@@ -785,6 +785,7 @@ t_soak() {
     if ! running; then
       wait "$saver_pid" && saver_status=0 || saver_status=$?
       note "the show ended by itself after minute $((minute - 1)), with status $saver_status"
+      grep -a -i -m3 "unhandled\|exception\|fault" "$work/soak.log" | sed 's/^/  /' || true
       printf '  %s\n' "${samples[@]}"
       return 1
     fi

@@ -98,6 +98,16 @@ TEST_F(MciCompletions, ALateCompletionOfTheLastOpeningDoesNotEndTheNextOne) {
   EXPECT_EQ(events_.media, std::vector<platform::MediaResult>{platform::MediaResult::Successful});
 }
 
+// The system unloads a device type's driver with its last device, even
+// while the driver's playing thread may still be running in it; the player
+// keeps it loaded.
+TEST_F(MciCompletions, TheDriverStaysLoadedAfterItsLastDeviceCloses) {
+  player_.Open();
+  ASSERT_NE(GetModuleHandleW(L"mciwave.dll"), nullptr);
+  player_.Close();
+  EXPECT_NE(GetModuleHandleW(L"mciwave.dll"), nullptr);
+}
+
 TEST_F(MciCompletions, APlayToItsEndIsReported) {
   player_.Open();
   player_.Play();
