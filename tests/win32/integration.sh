@@ -766,7 +766,9 @@ soak_sample() {  # soak_sample MINUTE UNIX-PID: one line of figures
 }
 soak_field() { sed -n -E "s/.* $1=([^ ]+).*/\1/p" <<<"$2"; }
 t_soak() {
-  find "$temp_dir" -maxdepth 1 -iname 'SS*' -delete 2>/dev/null || true
+  # The temporary folder is the one named in Greek, Cyrillic and Japanese
+  # by now; both are looked at.
+  find "$temp_dir" "$uni_temp" -maxdepth 1 -iname 'SS*' -delete 2>/dev/null || true
   python3 "$root/scripts/make_content.py" demo "$work/demo" >/dev/null
   local d="$work/demo"
   "$tool" pack -o "$work/soak.scr" --player "$player" --title "GS Soak" --effects all --seconds 1 --speed 10 \
@@ -810,7 +812,9 @@ t_soak() {
     [ "$f" = private ] && { a=$((a / 1024)); b=$((b / 1024)); }
     [ $((b - a)) -le 2048 ] || { note "$f grew from $a KiB to $b KiB"; ok=1; }
   done
-  [ -z "$(leftovers)" ] || { note "left in the temporary folder: $(leftovers)"; ok=1; }
+  local left
+  left="$(leftovers)$(uni_leftovers)"
+  [ -z "$left" ] || { note "left in the temporary folder: $left"; ok=1; }
   return $ok
 }
 if [ "$soak_minutes" -gt 0 ]; then
