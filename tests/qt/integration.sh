@@ -121,9 +121,17 @@ check() {  # check NAME COMMAND...
 pid=""
 status=""
 start() {  # start ARGS...: the player in the background, its errors in $work/stderr
-  timeout 120 "$player" "$@" >"$work/stdout" 2>"$work/stderr" &
-  pid=$!
-  started+=("$pid")
+  local try
+  for try in 1 2 3; do
+    timeout 120 "$player" "$@" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    started+=("$pid")
+    # A busy Xvfb now and then refuses a connection, and Qt gives up at once
+    # (that is X, not the player): such a start is made again.
+    sleep 0.3
+    if kill -0 "$pid" 2>/dev/null || ! grep -q "could not connect to display" "$work/stderr"; then return 0; fi
+    wait "$pid" 2>/dev/null || true
+  done
 }
 running() { kill -0 "$pid" 2>/dev/null; }
 ended_within() {  # ended_within SECONDS

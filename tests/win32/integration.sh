@@ -759,9 +759,15 @@ check "glimmerset.exe packs pictures with Greek and Japanese names under wine, a
 # minute. GS_SOAK_MINUTES sets the length (2 by default, 0 skips it).
 soak_minutes=${GS_SOAK_MINUTES:-2}
 soak_sample() {  # soak_sample MINUTE UNIX-PID: one line of figures
-  local figures unix_private
+  local figures unix_private="" kb
   figures=$(help resources TSSWindow "GS Soak") || return 1
-  unix_private=$(awk '/^Private_(Clean|Dirty):/ { kb += $2 } END { print kb }' "/proc/$2/smaps_rollup" 2>/dev/null)
+  # The least of five readings a second apart: a video's buffers come and
+  # go within that, a leak stays.
+  for _ in 1 2 3 4 5; do
+    kb=$(awk '/^Private_(Clean|Dirty):/ { kb += $2 } END { print kb }' "/proc/$2/smaps_rollup" 2>/dev/null)
+    if [ -n "$kb" ] && { [ -z "$unix_private" ] || [ "$kb" -lt "$unix_private" ]; }; then unix_private=$kb; fi
+    sleep 1
+  done
   echo "minute=$1 $figures unix_private_kb=${unix_private:--}"
 }
 soak_field() { sed -n -E "s/.* $1=([^ ]+).*/\1/p" <<<"$2"; }
@@ -783,7 +789,7 @@ t_soak() {
   sleep 5
   samples+=("$(soak_sample 0 "$unix_pid")")
   for minute in $(seq "$soak_minutes"); do
-    sleep 60
+    sleep 55
     if ! running; then
       wait "$saver_pid" && saver_status=0 || saver_status=$?
       note "the show ended by itself after minute $((minute - 1)), with status $saver_status"
