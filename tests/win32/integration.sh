@@ -803,9 +803,9 @@ t_soak() {
   ended_within 10 || { note "a key press did not end the show"; stop_saver; return 1; }
   printf '  %s\n' "${samples[@]}"
   # From the end of the first minute to the last sample: no window, object
-  # or handle more, and private memory within 2 MiB (heap and media
-  # buffers settle by then; a leak of a picture a second would be
-  # megabytes a minute).
+  # or handle more, and private memory within 4 MiB (heap and media
+  # buffers settle over the second minute by up to about 2 MiB; a leak of a
+  # picture a second would be tens of megabytes a minute).
   local first=${samples[1]} last=${samples[-1]} ok=0 f a b
   for f in windows gdi user handles; do
     a=$(soak_field "$f" "$first"); b=$(soak_field "$f" "$last")
@@ -816,7 +816,7 @@ t_soak() {
     a=$(soak_field "$f" "$first"); b=$(soak_field "$f" "$last")
     [ "$a" = - ] || [ -z "$a" ] && continue
     [ "$f" = private ] && { a=$((a / 1024)); b=$((b / 1024)); }
-    [ $((b - a)) -le 2048 ] || { note "$f grew from $a KiB to $b KiB"; ok=1; }
+    [ $((b - a)) -le 4096 ] || { note "$f grew from $a KiB to $b KiB"; ok=1; }
   done
   local left
   left="$(leftovers)$(uni_leftovers)"
