@@ -143,6 +143,17 @@ TEST(Png, RefusesDamagedPixelData) {
   EXPECT_THROW(DecodePicture("png", b), DecodeError);
 }
 
+// 196 bytes whose text chunk states a length of 2,089,728,805: refused from
+// the chunk lengths alone, before the library allocates that much for it.
+TEST(Png, RefusesAChunkLongerThanTheRestOfTheFile) {
+  try {
+    DecodePicture("png", DataFile("text_past_end.png"));
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodeError& e) {
+    EXPECT_STREQ(e.what(), "damaged PNG file: a chunk is longer than the rest of the file");
+  }
+}
+
 TEST(Png, RefusesOtherBytes) {
   EXPECT_THROW(DecodePicture("png", std::vector<std::uint8_t>{'B', 'M', 0, 0}), DecodeError);
   EXPECT_THROW(DecodePicture("png", DataFile("baseline.jpg")), DecodeError);
