@@ -336,8 +336,19 @@ void Paint(Canvas& canvas, const StyleRow& row, const Blend& blend) {
 
 void DrawGradient(gfx::Canvas& canvas, TGradientStyle style, gfx::ColorRef colour1,
                   gfx::ColorRef colour2, const gfx::Rect& rect) {
-  gfx::Bitmap work(rect.right, rect.bottom);
   const auto index = static_cast<std::size_t>(style);
+  // The usual case, a gradient over the whole of an unclipped target, is
+  // painted in place: a second screen-sized bitmap costs a show's start
+  // more than the painting itself.
+  if (rect == canvas.Target().Bounds() && !canvas.Clip().has_value()) {
+    // Black first, as a new bitmap would be: not every style covers every
+    // pixel of a small target.
+    canvas.Target().Fill(gfx::Rgb(0, 0, 0));
+    if (index < kStyles.size()) Paint(canvas, kStyles[index], Blend(colour1, colour2));
+    canvas.Touch(rect);
+    return;
+  }
+  gfx::Bitmap work(rect.right, rect.bottom);
   if (index < kStyles.size() && !work.Empty()) {
     Canvas work_canvas(work);
     Paint(work_canvas, kStyles[index], Blend(colour1, colour2));

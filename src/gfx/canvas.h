@@ -46,12 +46,14 @@ class Canvas {
   // reaches outside the source bitmap (those pixels are left untouched).
   void StretchCopy(const Rect& dest, const Bitmap& source, const Rect& src);
 
+  // Counts r as changed, for drawing done on Target() itself.
+  void Touch(const Rect& r);
+
  private:
   Bitmap* target_;
   std::optional<Region> clip_;
   Rect* damage_ = nullptr;
 
-  void Touch(const Rect& r);
   void FillRow(int y, std::span<const Span> spans, Pixel colour, Rect& bounds);
 };
 

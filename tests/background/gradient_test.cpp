@@ -392,6 +392,22 @@ TEST(Gradient, CopiesTheRequestedSizeToTheTopLeftCornerInOneBlock) {
   }
 }
 
+TEST(Gradient, OverTheWholeTargetOldPixelsNeverShowAndAllCountsAsChanged) {
+  for (int style = 0; style <= 13; ++style)
+    for (const gfx::Point size : {gfx::Point{1, 1}, gfx::Point{3, 2}, gfx::Point{17, 11}, gfx::Point{40, 30}}) {
+      const Bitmap expected = Draw(Style(style), Rgb(10, 200, 30), Rgb(250, 5, 90), size.x, size.y);
+      Bitmap target(size.x, size.y);
+      target.Fill(kWhite);
+      gfx::Canvas canvas(target);
+      gfx::Rect damage;
+      canvas.TrackDamage(&damage);
+      DrawGradient(canvas, Style(style), gfx::ToColorRef(Rgb(10, 200, 30)), gfx::ToColorRef(Rgb(250, 5, 90)),
+                   target.Bounds());
+      EXPECT_TRUE(target == expected) << "style " << style << ", " << size.x << " x " << size.y;
+      EXPECT_EQ(damage, target.Bounds()) << "style " << style;
+    }
+}
+
 TEST(Gradient, AnEmptySizeLeavesTheTargetAlone) {
   Bitmap target(4, 4);
   target.Fill(kWhite);
