@@ -348,10 +348,11 @@ void TSSWindow::DrawOnImage(const gfx::Bitmap& work) {
 
 void TSSWindow::LoadImage(int index) {
   try {
-    gfx::Bitmap work(p_.Window().ClientWidth(), p_.Window().ClientHeight());
-    gfx::Canvas canvas(work);
-    canvas.Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
+    const int width = p_.Window().ClientWidth();
+    const int height = p_.Window().ClientHeight();
     if (index == -1) {
+      gfx::Bitmap work(width, height);
+      gfx::Canvas(work).Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
       p_.System().CaptureDesktop(work);
       DrawOnImage(work);
       return;
@@ -363,6 +364,8 @@ void TSSWindow::LoadImage(int index) {
         temp_, p_.Command().ExecutablePath(), p_.Files().TempFolder() + payload::ImageTempName(entry.Ext),
         static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
     if (payload::IsVideoExt(entry.Ext)) {
+      gfx::Bitmap work(width, height);
+      gfx::Canvas(work).Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
       PlayVideo(work, copy.Path());
       // The media device plays the file now; the video's end deletes it.
       copy.Release();
@@ -371,14 +374,27 @@ void TSSWindow::LoadImage(int index) {
     // Stretched or fitted, a picture is never shown larger than the screen
     // in both directions, so a large photo may be decoded smaller.
     const imaging::ShownSize shown =
-        header_.Stretch == slideshow::kNoResize ? imaging::ShownSize{} : imaging::ShownSize{work.Width(), work.Height()};
+        header_.Stretch == slideshow::kNoResize ? imaging::ShownSize{} : imaging::ShownSize{width, height};
     const imaging::Picture picture = slideshow::LoadPictureFile(p_.Files(), copy.Path(), p_.Metafiles(), shown);
+    // A picture shown without a transition is composed on the image control
+    // itself when background, window and control agree in size: a second
+    // screen-sized bitmap would cost the show's start more than the drawing.
+    gfx::Bitmap& shown_bitmap = p_.Image().Picture();
+    const gfx::Rect client{0, 0, width, height};
+    const bool in_place = plain_draw_ && shown_bitmap.Bounds() == client && BackgroundBitmap.Bounds() == client;
+    gfx::Bitmap work;
+    if (!in_place) work.Resize(width, height);
+    gfx::Bitmap& target = in_place ? shown_bitmap : work;
+    gfx::Canvas canvas(target);
+    canvas.Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
     slideshow::DrawPicture(canvas, picture,
-                           slideshow::PictureRect(header_.Stretch, work.Width(), work.Height(), picture.NaturalWidth(),
+                           slideshow::PictureRect(header_.Stretch, width, height, picture.NaturalWidth(),
                                                   picture.NaturalHeight()));
     shown_image_ = index;
     picture_shown_ = true;
-    if (plain_draw_) {
+    if (in_place) {
+      p_.Image().Invalidate(client);
+    } else if (plain_draw_) {
       DrawOnImage(work);
     } else {
       transitions_.RunTransition(p_.Image(), work, RandomEffect(strings_[payload::kDefaultEffects]), 0,

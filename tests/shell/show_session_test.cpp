@@ -5,6 +5,7 @@
 #include <set>
 
 #include "shell/session.h"
+#include "slideshow/geometry.h"
 #include "support/files.h"
 
 namespace gs::shell::testing {
@@ -472,6 +473,24 @@ TEST(ShowFailures, ADamagedPictureIsSkippedAndThePreviousOneStaysForAPeriod) {
   s.Write(plan);
   EXPECT_EQ(RunShow(s, 3), (std::vector<int>{0, 0, 2, 0}));
   EXPECT_TRUE(s.platform.slide_timer().enabled);
+  EndWithKey(s);
+}
+
+TEST(ShowFirstPicture, IsDrawnOverTheBackgroundAndRepaintedWhole) {
+  Session s;
+  SaverPlan plan = Pictures(2, 0);
+  plan.images[0] = Picture(kColours[2], 40, 30);
+  plan.defaults.Stretch = slideshow::kNoResize;
+  s.Write(plan);
+  s.Start({"/s"});
+  // 40 x 30 at natural size, centred on 800 x 600: (380, 285) to (420, 315).
+  const gfx::Bitmap& shown = s.platform.image().Picture();
+  const gfx::Pixel background = gfx::FromColorRef(0x00102030);
+  for (auto [x, y] : {std::pair{0, 0}, {379, 300}, {420, 300}, {400, 284}, {400, 315}, {799, 599}})
+    EXPECT_EQ(shown.At(x, y), background) << x << "," << y;
+  for (auto [x, y] : {std::pair{380, 285}, {419, 314}}) EXPECT_EQ(shown.At(x, y), kColours[2]) << x << "," << y;
+  const auto& asked = s.platform.image().invalidated;
+  EXPECT_NE(std::find(asked.begin(), asked.end(), gfx::Rect{0, 0, 800, 600}), asked.end());
   EndWithKey(s);
 }
 
