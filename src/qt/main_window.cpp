@@ -6,14 +6,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QVideoWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "qt/config_dialog.h"
 #include "qt/foreign_window.h"
-#include "qt/media.h"
+#include "qt/media_loader.h"
 #include "qt/text.h"
 #include "qt/qt_platform.h"
 
@@ -90,10 +89,9 @@ void QtImage::paintEvent(QPaintEvent* event) {
 
 // ------------------------------------------------------------ video panel
 
-QVideoWidget* QtVideoPanel::Widget() {
-  if (widget_) return widget_;
-  widget_ = new QVideoWidget(parent_);
-  widget_->setAspectRatioMode(Qt::IgnoreAspectRatio);
+QWidget* QtVideoPanel::Widget() {
+  if (widget_ || make_ == nullptr) return widget_;
+  widget_ = make_(parent_);
   widget_->setAutoFillBackground(true);
   QPalette palette = widget_->palette();
   palette.setColor(QPalette::Window, Qt::black);
@@ -122,7 +120,8 @@ void QtVideoPanel::SetBounds(int left, int top, int width, int height) {
 gfx::Rect QtVideoPanel::ClientRect() { return {0, 0, bounds_.width(), bounds_.height()}; }
 
 void QtVideoPanel::Show() {
-  Widget()->show();
+  if (Widget() == nullptr) return;
+  widget_->show();
   widget_->raise();
 }
 
@@ -233,7 +232,7 @@ QtPlatform::QtPlatform(const Options& options)
   video_ = std::make_unique<QtVideoPanel>(main_.get());
   config_ = std::make_unique<QtConfigPanel>(*this);
   about_ = std::make_unique<QtAboutBox>(*this);
-  media_ = std::make_unique<QtMedia>(*this, *video_);
+  media_ = std::make_unique<ModuleMedia>(*this, *video_, MediaModuleFolders());
   // The moment the first picture reaches the screen, for the start-up
   // benchmark: the wall clock, so that a script can compare it with its own.
   const bool timing = qEnvironmentVariableIsSet("GLIMMERSET_TIMING");

@@ -7,15 +7,7 @@
 #include <QUrl>
 #include <QVideoWidget>
 
-#include "payload/format.h"
-#include "qt/qt_platform.h"
-
 namespace gs::qt {
-
-bool IsVideoFile(const std::string& path) {
-  const auto dot = path.rfind('.');
-  return dot != std::string::npos && payload::IsVideoExt(path.substr(dot));
-}
 
 QtMedia::~QtMedia() {
   playing_ = false;
@@ -43,7 +35,7 @@ void QtMedia::Complete(platform::MediaResult result) {
   if (!playing_) return;
   playing_ = false;
   last_ = result;
-  p_.Deliver([result](platform::PlatformEvents& events) { events.OnMediaNotify(result); });
+  host_.Complete(result);
 }
 
 void QtMedia::Close() {
@@ -71,14 +63,14 @@ void QtMedia::Open() {
   const QString file = QString::fromStdString(file_);
   if (!QFileInfo(file).isReadable()) throw platform::MediaError("cannot open '" + file_ + "'");
   ++generation_;
-  video_ = IsVideoFile(file_);
+  video_ = host_.IsVideoFile(file_);
   if (video_) {
     // The panel is the video's output from the start and stays so until
     // Close. Swapping the sink of a loaded pipeline (Qt 6.4 over GStreamer)
     // now and then raises a stream error though the video plays on; that
     // error completes the play as failed, and the show, which goes on only
     // after a video that ended well, would stay on it for ever.
-    Player().setVideoOutput(panel_.Widget());
+    Player().setVideoOutput(static_cast<QVideoWidget*>(host_.VideoWidget()));
     Player().setSource(QUrl::fromLocalFile(file));
     WaitUntilLoaded();
   }
@@ -98,9 +90,9 @@ void QtMedia::WaitUntilLoaded() {
   const QMediaPlayer::MediaStatus now = player.mediaStatus();
   if (now == QMediaPlayer::LoadingMedia || now == QMediaPlayer::NoMedia) {
     limit.start(kOpenTimeoutMs);
-    p_.BeginBlocking();
+    host_.BeginBlocking();
     wait.exec(QEventLoop::ExcludeUserInputEvents);
-    p_.EndBlocking();
+    host_.EndBlocking();
   }
   QObject::disconnect(loaded);
   QObject::disconnect(failed);
@@ -136,7 +128,7 @@ void QtMedia::Play() {
   }
   const unsigned generation = generation_;
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file_));
-  p_.AfterFirstPicture([this, generation, url] {
+  host_.AfterFirstPicture([this, generation, url] {
     if (generation != generation_ || !playing_) return;
     QMediaPlayer& player = Player();
     if (player.source() != url) player.setSource(url);
@@ -145,4 +137,22 @@ void QtMedia::Play() {
   });
 }
 
+namespace {
+
+std::unique_ptr<platform::MediaPlayer> MakePlayer(MediaHost& host) { return std::make_unique<QtMedia>(host); }
+
+QWidget* MakeVideoWidget(QWidget* parent) {
+  auto* widget = new QVideoWidget(parent);
+  widget->setAspectRatioMode(Qt::IgnoreAspectRatio);
+  widget->hide();
+  return widget;
+}
+
+constexpr MediaModule kModule{&MakePlayer, &MakeVideoWidget};
+
+}  // namespace
 }  // namespace gs::qt
+
+extern "C" __attribute__((visibility("default"))) const gs::qt::MediaModule* glimmerset_media_module() {
+  return &gs::qt::kModule;
+}

@@ -2,28 +2,25 @@
 // The media player over Qt Multimedia (GStreamer underneath): melodies
 // (WAV, MP3, MIDI) and videos (AVI, MPEG). A play completes with end of
 // media (Successful), an error (Failed), a new play (Superseded) or a
-// close (Aborted).
+// close (Aborted). Built into the media module only (media_module.h).
 //
-// The back-end is loaded at the first use, and a melody starts only once
-// the show's first picture is on screen: loading GStreamer takes longer
-// than the picture. A video is different: the core lays out its panel from
-// the video's size right after Open, so Open waits until the file is loaded
-// (ticks and completions meanwhile are held back by the platform).
+// A melody starts only once the show's first picture is on screen: starting
+// GStreamer takes longer than the picture. A video is different: the core
+// lays out its panel from the video's size right after Open, so Open waits
+// until the file is loaded (ticks and completions meanwhile are held back).
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <memory>
 #include <string>
 
 #include "platform/platform.h"
+#include "qt/media_module.h"
 
 namespace gs::qt {
 
-class QtPlatform;
-class QtVideoPanel;
-
 class QtMedia : public platform::MediaPlayer {
  public:
-  QtMedia(QtPlatform& p, QtVideoPanel& panel) : p_(p), panel_(panel) {}
+  explicit QtMedia(MediaHost& host) : host_(host) {}
   ~QtMedia() override;
   QtMedia(const QtMedia&) = delete;
   QtMedia& operator=(const QtMedia&) = delete;
@@ -48,8 +45,7 @@ class QtMedia : public platform::MediaPlayer {
   QMediaPlayer& Player();
   void WaitUntilLoaded();
   void Complete(platform::MediaResult result);
-  QtPlatform& p_;
-  QtVideoPanel& panel_;
+  MediaHost& host_;
   std::unique_ptr<QMediaPlayer> player_;
   std::unique_ptr<QAudioOutput> audio_;
   std::string file_;
@@ -62,8 +58,5 @@ class QtMedia : public platform::MediaPlayer {
   unsigned generation_ = 0;
   platform::MediaResult last_ = platform::MediaResult::Successful;
 };
-
-// Whether the core's file is a video by its extension (.avi, .mpg, .mpeg).
-bool IsVideoFile(const std::string& path);
 
 }  // namespace gs::qt

@@ -10,7 +10,7 @@
 //   QtMainWindow   the main window
 //   QtShell        addresses, screen, desktop copy, wallpaper
 //   QtSaverSystem  full screen, foreign windows (xscreensaver), dialog mode
-//   QtMedia        melodies and videos (media.cpp)
+//   ModuleMedia    melodies and videos, from the media module (media_loader.h)
 //   QtConfigPanel, QtAboutBox  the dialogs (config_dialog.h)
 //   SettingsRegistry           the registry over settings files
 #include <QObject>
@@ -28,12 +28,10 @@
 #include "qt/options.h"
 #include "qt/settings_registry.h"
 
-class QVideoWidget;
-
 namespace gs::qt {
 
 class QtPlatform;
-class QtMedia;
+class ModuleMedia;
 class QtConfigPanel;
 class QtAboutBox;
 class ForeignWindow;
@@ -66,12 +64,14 @@ class QtImage : public QWidget, public platform::ImageControl {
   long long presents_ = 0;
 };
 
-// The video widget is made at the first video: making it loads the media
-// back-end, which would otherwise delay every show's first picture.
+// The video widget is the media module's, made at the first video; before
+// the module is loaded there is none, and the panel only keeps its state.
 class QtVideoPanel : public platform::VideoPanel {
  public:
   explicit QtVideoPanel(QWidget* parent) : parent_(parent) {}
-  QVideoWidget* Widget();
+  void SetWidgetMaker(QWidget* (*make)(QWidget* parent)) { make_ = make; }
+  // nullptr until the media module is loaded.
+  QWidget* Widget();
   platform::WindowHandle Handle() override { return reinterpret_cast<platform::WindowHandle>(this); }
   void SetEnabled(bool enabled) override;
   void SetBounds(int left, int top, int width, int height) override;
@@ -81,7 +81,8 @@ class QtVideoPanel : public platform::VideoPanel {
 
  private:
   QWidget* parent_;
-  QVideoWidget* widget_ = nullptr;
+  QWidget* (*make_)(QWidget* parent) = nullptr;
+  QWidget* widget_ = nullptr;
   QRect bounds_;
   bool enabled_ = true;
 };
@@ -290,6 +291,8 @@ class QtPlatform final : public platform::Platform {
   // (at once where the mode shows none): starting the media back-end
   // takes longer than showing the picture.
   void AfterFirstPicture(std::function<void()> work);
+  // Whether AfterFirstPicture would wait.
+  bool BeforeFirstPicture() const { return !first_picture_shown_ && !config_mode_; }
   void FirstPictureShown();
   void EndBlocking();
   bool Blocking() const { return blocking_ > 0; }
@@ -307,7 +310,7 @@ class QtPlatform final : public platform::Platform {
   std::unique_ptr<QtVideoPanel> video_;
   std::unique_ptr<QtConfigPanel> config_;
   std::unique_ptr<QtAboutBox> about_;
-  std::unique_ptr<QtMedia> media_;
+  std::unique_ptr<ModuleMedia> media_;
   QtMainWindow window_{*this};
   QtPump pump_{*this};
   QtShell shell_{*this};

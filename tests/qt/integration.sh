@@ -205,6 +205,9 @@ ended_ok() { ended_within 15 && [ "$status" -eq 0 ]; }
 xdotool mousemove 500 400 2>/dev/null || true
 start "$work/show.scr"
 check "the first picture fills the screen" screen_becomes 200 40 40
+# A show without media never loads the media libraries.
+no_media_loaded() { ! grep -q -e libQt6Multimedia -e glimmerset-media "/proc/$pid/maps"; }
+check "  ...without the media libraries loaded" no_media_loaded
 xdotool key space 2>/dev/null || true
 check "a key ends the show, with status 0" ended_ok
 check "nothing stays in the temporary folder" temp_clean

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include "imaging/bmp.h"
 #include "qt/config_dialog.h"
 #include "qt/event_loop.h"
+#include "qt/media_loader.h"
 #include "qt/qt_platform.h"
 #include "shell/saver.h"
 
@@ -224,6 +226,82 @@ TEST_F(Platform, MediaCompletionsFollowTheMediaRules) {
   EXPECT_EQ(log.media[2], platform::MediaResult::Successful);
   EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Successful);
   media.Close();
+  p.SetEvents(nullptr);
+}
+
+TEST_F(Platform, MediaComeFromTheModuleBesideTheProgramAndWithoutItNothingOpens) {
+  std::string why;
+  const MediaModule* module = LoadMediaModule(MediaModuleFolders(), why);
+  ASSERT_NE(module, nullptr) << why;
+  EXPECT_NE(module->make_player, nullptr);
+
+  const std::string empty = dir_.path().toStdString();
+  EXPECT_EQ(LoadMediaModule({empty}, why), nullptr);
+  EXPECT_NE(why.find("glimmerset-media.so"), std::string::npos) << why;
+  // A file of that name that is no module.
+  const QString other = dir_.path() + "/other";
+  ASSERT_TRUE(QDir().mkpath(other));
+  std::ofstream((other + "/glimmerset-media.so").toStdString()) << "not a module";
+  why.clear();
+  EXPECT_EQ(LoadMediaModule({empty, other.toStdString()}, why), nullptr);
+  EXPECT_FALSE(why.empty());
+
+  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
+  p.SetConfigMode();
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p, panel, {empty});
+  media.SetFileName(WriteWav(dir_.path()));
+  media.SetNotify(true);
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_FALSE(media.IsOpen());
+  EXPECT_THROW(media.Play(), platform::MediaError);
+  media.Close();
+  panel.SetBounds(0, 0, 40, 30);
+  panel.Show();
+  EXPECT_EQ(panel.Widget(), nullptr);
+  EXPECT_TRUE(log.media.empty());
+  p.SetEvents(nullptr);
+}
+
+// A melody opened before the first picture waits for it without the module:
+// with the module missing, only its start after the picture fails.
+TEST_F(Platform, AMelodyBeforeTheFirstPictureWaitsForItWithoutTheModule) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p, panel, {dir_.path().toStdString()});
+  media.SetFileName((dir_.path() + "/missing.wav").toStdString());
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  media.SetFileName(WriteWav(dir_.path()));
+  media.Open();
+  EXPECT_TRUE(media.IsOpen());
+  media.Play();
+  media.Play();
+  ASSERT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Superseded});
+  media.SetNotify(true);
+  media.Close();
+  EXPECT_FALSE(media.IsOpen());
+  ASSERT_EQ(log.media.size(), 2u);
+  EXPECT_EQ(log.media[1], platform::MediaResult::Aborted);
+  EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Aborted);
+
+  media.Open();
+  media.Play();
+  p.FirstPictureShown();
+  QElapsedTimer t;
+  t.start();
+  while (log.media.size() < 3 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The closed play's start was dropped; the open one's fails for want of
+  // the module.
+  ASSERT_EQ(log.media.size(), 3u);
+  EXPECT_EQ(log.media[2], platform::MediaResult::Failed);
+  EXPECT_FALSE(media.IsOpen());
   p.SetEvents(nullptr);
 }
 
