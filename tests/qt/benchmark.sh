@@ -44,15 +44,22 @@ head -c "$((big_mb * 1024 * 1024))" /dev/zero >"$work/bulk.avi"
 rm -f "$work/bulk.avi"
 
 first_picture_ms() {  # first_picture_ms SAVER: one start, in milliseconds
-  local t0 line t1 pid
+  local t0 line="" l t1 pid fifo="$work/stderr.fifo"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  # The machine is left idle by the last start, as a saver finds it.
+  sleep 0.5
   t0=$(date +%s%N)
-  GLIMMERSET_TIMING=1 "$build/bin/glimmerset-player" "$1" 2>"$work/err" &
+  GLIMMERSET_TIMING=1 "$build/bin/glimmerset-player" "$1" 2>"$fifo" &
   pid=$!
-  for _ in $(seq 200); do
-    line=$(grep -m1 'first picture at' "$work/err" || true)
-    [ -n "$line" ] && break
-    sleep 0.05
+  # A blocking read of the player's report: polling here would start
+  # processes that compete with the start being measured.
+  exec 3<"$fifo"
+  while IFS= read -r -t 10 l <&3; do
+    case $l in *"first picture at"*) line=$l; break ;; esac
   done
+  cat <&3 >/dev/null &
+  exec 3<&-
   xdotool key space 2>/dev/null || true
   sleep 0.3
   kill "$pid" 2>/dev/null || true
