@@ -189,17 +189,13 @@ std::string WriteWav(const QString& folder) {
   return path;
 }
 
-TEST_F(Platform, MediaCompletionsFollowTheMediaRules) {
-  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
-  p.SetConfigMode();
-  EventLog log;
-  p.SetEvents(&log);
-  platform::MediaPlayer& media = p.Media();
-  EXPECT_THROW(media.Play(), platform::MediaError);
-  media.SetFileName((dir_.path() + "/missing.wav").toStdString());
+// A missing file does not open; a second play supersedes the first; a
+// close asked to report ends the play as aborted.
+void ExpectOpenPlayAndCloseRules(platform::MediaPlayer& media, const EventLog& log, const QString& folder) {
+  media.SetFileName((folder + "/missing.wav").toStdString());
   EXPECT_THROW(media.Open(), platform::MediaError);
   EXPECT_FALSE(media.IsOpen());
-  media.SetFileName(WriteWav(dir_.path()));
+  media.SetFileName(WriteWav(folder));
   media.Open();
   EXPECT_TRUE(media.IsOpen());
   media.Play();
@@ -211,6 +207,16 @@ TEST_F(Platform, MediaCompletionsFollowTheMediaRules) {
   ASSERT_EQ(log.media.size(), 2u);
   EXPECT_EQ(log.media[1], platform::MediaResult::Aborted);
   EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Aborted);
+}
+
+TEST_F(Platform, MediaCompletionsFollowTheMediaRules) {
+  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
+  p.SetConfigMode();
+  EventLog log;
+  p.SetEvents(&log);
+  platform::MediaPlayer& media = p.Media();
+  EXPECT_THROW(media.Play(), platform::MediaError);
+  ExpectOpenPlayAndCloseRules(media, log, dir_.path());
   // Closed without asking: no report.
   media.Open();
   media.Play();
@@ -276,20 +282,7 @@ TEST_F(Platform, AMelodyBeforeTheFirstPictureWaitsForItWithoutTheModule) {
   QWidget parent;
   QtVideoPanel panel(&parent);
   ModuleMedia media(p, panel, {dir_.path().toStdString()});
-  media.SetFileName((dir_.path() + "/missing.wav").toStdString());
-  EXPECT_THROW(media.Open(), platform::MediaError);
-  media.SetFileName(WriteWav(dir_.path()));
-  media.Open();
-  EXPECT_TRUE(media.IsOpen());
-  media.Play();
-  media.Play();
-  ASSERT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Superseded});
-  media.SetNotify(true);
-  media.Close();
-  EXPECT_FALSE(media.IsOpen());
-  ASSERT_EQ(log.media.size(), 2u);
-  EXPECT_EQ(log.media[1], platform::MediaResult::Aborted);
-  EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Aborted);
+  ExpectOpenPlayAndCloseRules(media, log, dir_.path());
 
   media.Open();
   media.Play();
