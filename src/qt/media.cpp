@@ -148,7 +148,7 @@ QWidget* MakeVideoWidget(QWidget* parent) {
   return widget;
 }
 
-constexpr MediaModule kModule{&MakePlayer, &MakeVideoWidget};
+constexpr MediaModule kModule{kMediaModuleContract, &MakePlayer, &MakeVideoWidget};
 
 }  // namespace
 }  // namespace gs::qt

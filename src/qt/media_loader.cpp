@@ -25,7 +25,8 @@ const MediaModule* LoadMediaModule(const std::vector<std::string>& folders, std:
     }
     const auto entry = reinterpret_cast<MediaModuleEntry>(dlsym(handle, kMediaModuleEntry));
     const MediaModule* module = entry != nullptr ? entry() : nullptr;
-    if (module == nullptr || module->make_player == nullptr || module->make_video_widget == nullptr) {
+    if (module == nullptr || module->contract != kMediaModuleContract || module->make_player == nullptr ||
+        module->make_video_widget == nullptr) {
       why = path.string() + " is not this player's media module";
       return nullptr;
     }

@@ -37,8 +37,13 @@ class MediaHost {
   ~MediaHost() = default;
 };
 
+// Changed with every change to this header, so that a module left from
+// another build is refused rather than called.
+inline constexpr int kMediaModuleContract = 1;
+
 // The table the module hands out.
 struct MediaModule {
+  int contract;  // kMediaModuleContract of the module's build
   std::unique_ptr<platform::MediaPlayer> (*make_player)(MediaHost& host);
   // A black surface for videos, a child of `parent`, hidden.
   QWidget* (*make_video_widget)(QWidget* parent);

@@ -251,6 +251,9 @@ TEST_F(Platform, MediaComeFromTheModuleBesideTheProgramAndWithoutItNothingOpens)
   why.clear();
   EXPECT_EQ(LoadMediaModule({empty, other.toStdString()}, why), nullptr);
   EXPECT_FALSE(why.empty());
+  // One of another build, which must not be called.
+  EXPECT_EQ(LoadMediaModule({GS_OTHER_MEDIA_MODULE_DIR}, why), nullptr);
+  EXPECT_NE(why.find("is not this player's media module"), std::string::npos) << why;
 
   QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
   p.SetConfigMode();
