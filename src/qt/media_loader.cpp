@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "payload/format.h"
+#include "platform/files.h"
 #include "qt/qt_platform.h"
 
 namespace gs::qt {
@@ -138,9 +139,6 @@ void ModuleMedia::BeginBlocking() { p_.BeginBlocking(); }
 void ModuleMedia::EndBlocking() { p_.EndBlocking(); }
 QWidget* ModuleMedia::VideoWidget() { return panel_.Widget(); }
 
-bool ModuleMedia::IsVideoFile(const std::string& path) {
-  const auto dot = path.rfind('.');
-  return dot != std::string::npos && payload::IsVideoExt(path.substr(dot));
-}
+bool ModuleMedia::IsVideoFile(const std::string& path) { return payload::IsVideoExt(platform::FileExtension(path)); }
 
 }  // namespace gs::qt

@@ -31,7 +31,9 @@ void Populate(void* data, std::size_t bytes) {
   if (end <= begin) return;
   // On a virtual machine a page's first write costs a fault of the host's
   // even after the kernel has mapped it; two processors take half each.
-  if (std::thread::hardware_concurrency() < 2) {
+  // Asked once: the answer comes from reading a file under /sys.
+  static const bool one_processor = std::thread::hardware_concurrency() < 2;
+  if (one_processor) {
     Touch(begin, end, page);
     return;
   }

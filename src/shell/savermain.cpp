@@ -346,13 +346,23 @@ void TSSWindow::DrawOnImage(const gfx::Bitmap& work) {
   image.Invalidate(work.Bounds());
 }
 
+void TSSWindow::DrawBackground(gfx::Canvas& canvas) const {
+  canvas.Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
+}
+
+gfx::Bitmap TSSWindow::OnBackground(int width, int height) const {
+  gfx::Bitmap work(width, height);
+  gfx::Canvas canvas(work);
+  DrawBackground(canvas);
+  return work;
+}
+
 void TSSWindow::LoadImage(int index) {
   try {
     const int width = p_.Window().ClientWidth();
     const int height = p_.Window().ClientHeight();
     if (index == -1) {
-      gfx::Bitmap work(width, height);
-      gfx::Canvas(work).Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
+      gfx::Bitmap work = OnBackground(width, height);
       p_.System().CaptureDesktop(work);
       DrawOnImage(work);
       return;
@@ -364,9 +374,7 @@ void TSSWindow::LoadImage(int index) {
         temp_, p_.Command().ExecutablePath(), p_.Files().TempFolder() + payload::ImageTempName(entry.Ext),
         static_cast<std::int32_t>(payload::ImagePosition(layout, entry)), entry.Size);
     if (payload::IsVideoExt(entry.Ext)) {
-      gfx::Bitmap work(width, height);
-      gfx::Canvas(work).Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
-      PlayVideo(work, copy.Path());
+      PlayVideo(OnBackground(width, height), copy.Path());
       // The media device plays the file now; the video's end deletes it.
       copy.Release();
       return;
@@ -384,9 +392,8 @@ void TSSWindow::LoadImage(int index) {
     const bool in_place = plain_draw_ && shown_bitmap.Bounds() == client && BackgroundBitmap.Bounds() == client;
     gfx::Bitmap work;
     if (!in_place) work.Resize(width, height);
-    gfx::Bitmap& target = in_place ? shown_bitmap : work;
-    gfx::Canvas canvas(target);
-    canvas.Copy(0, 0, BackgroundBitmap, BackgroundBitmap.Bounds());
+    gfx::Canvas canvas(in_place ? shown_bitmap : work);
+    DrawBackground(canvas);
     slideshow::DrawPicture(canvas, picture,
                            slideshow::PictureRect(header_.Stretch, width, height, picture.NaturalWidth(),
                                                   picture.NaturalHeight()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "gfx/canvas.h"
 #include "music/playlist.h"
 #include "payload/extract.h"
 #include "payload/format.h"
@@ -98,6 +99,10 @@ class TSSWindow : public platform::PlatformEvents {
   void Guarded(Handler&& handler) noexcept;
   void PanelCommand(platform::PanelCommand command);
   void DrawOnImage(const gfx::Bitmap& work);
+  // The background at the top left corner, beneath every picture.
+  void DrawBackground(gfx::Canvas& canvas) const;
+  // A new bitmap of the given size holding the background.
+  gfx::Bitmap OnBackground(int width, int height) const;
   void PlayVideo(const gfx::Bitmap& work, const std::string& file);
   void PaintBackground(const std::string& temp_folder);
   int ImageCount() const { return static_cast<int>(images_.size()); }
