@@ -33,6 +33,22 @@ struct Source {
   std::string ext;
   // How messages name it; empty: `path`.
   std::string name;
+
+  static Source File(std::string path) {
+    Source s;
+    s.path = std::move(path);
+    return s;
+  }
+  static Source Range(std::string path, std::int64_t offset, std::int64_t size, std::string ext,
+                      std::string name = {}) {
+    Source s;
+    s.path = std::move(path);
+    s.offset = offset;
+    s.size = size;
+    s.ext = std::move(ext);
+    s.name = std::move(name);
+    return s;
+  }
 };
 
 struct BuildRequest {
