@@ -131,6 +131,8 @@ void PrepareOne(Item& item, const BuildRequest& request) {
       PreparedPicture p;
       try {
         p = PreparePicture(bytes, item.ext, request.prepare);
+      } catch (const PictureTooLarge&) {
+        throw;
       } catch (const PictureError&) {
         // The player's own reason for a file it shows; unchecked, such a
         // file goes in as it is.

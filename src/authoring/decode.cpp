@@ -39,8 +39,8 @@ namespace {
 void CheckSize(const std::string& kind, std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0) Fail("damaged " + kind + ": it has no pixels");
   if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > kMaxSourcePixels)
-    Fail(kind + " too large (" + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels; at most " + std::to_string(kMaxSourcePixels / 1000000) + " megapixels)");
+    throw PictureTooLarge(kind + " too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels; at most " + std::to_string(kMaxSourcePixels / 1000000) + " megapixels)");
 }
 
 std::vector<std::uint8_t> NewPixels(int width, int height) {

@@ -23,6 +23,10 @@ inline constexpr std::int64_t kMaxSourceSide = 65535;
 struct PictureError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// Refused for its size, from its header.
+struct PictureTooLarge : PictureError {
+  using PictureError::PictureError;
+};
 
 enum class Colour {
   Srgb,  // pictures with another profile become sRGB, also unfitted ones
