@@ -47,7 +47,7 @@ Taps AreaTaps(int in, int out) {
 
 }  // namespace
 
-Raster Shrink(const Raster& in, int width, int height) {
+Raster Shrink(Raster in, int width, int height) {
   if (width == in.width && height == in.height) return in;
   Raster out;
   out.width = width;
@@ -149,15 +149,14 @@ Raster Upright(Raster in) {
   out.icc = std::move(in.icc);
   out.kind = in.kind;
   out.rgba.resize(in.rgba.size());
-  std::vector<std::uint32_t> src(in.rgba.size() / 4), dst(in.rgba.size() / 4);
-  std::memcpy(src.data(), in.rgba.data(), in.rgba.size());
-  const std::ptrdiff_t step_x = k.xdx + k.ydx * w, step_y = k.xdy + k.ydy * w;
+  // Whole pixels of four bytes, moved as one.
+  const std::uint8_t* src = in.rgba.data();
+  const std::ptrdiff_t step_x = (k.xdx + k.ydx * w) * 4, step_y = (k.xdy + k.ydy * w) * 4;
   for (int y = 0; y < out.height; ++y) {
-    const std::uint32_t* from = src.data() + k.x0 + k.y0 * w + step_y * y;
-    std::uint32_t* to = dst.data() + static_cast<std::ptrdiff_t>(y) * out.width;
-    for (int x = 0; x < out.width; ++x, from += step_x) to[x] = *from;
+    const std::uint8_t* from = src + (k.x0 + k.y0 * w) * 4 + step_y * y;
+    std::uint8_t* to = out.Row(y);
+    for (int x = 0; x < out.width; ++x, from += step_x, to += 4) std::memcpy(to, from, 4);
   }
-  std::memcpy(out.rgba.data(), dst.data(), out.rgba.size());
   return out;
 }
 

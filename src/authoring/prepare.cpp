@@ -123,7 +123,7 @@ PreparedPicture PreparePicture(std::span<const std::uint8_t> bytes, const std::s
     w = turned ? fit_h : fit_w;
     h = turned ? fit_w : fit_h;
   }
-  r = Upright(Shrink(r, w, h));
+  r = Upright(Shrink(std::move(r), w, h));
   const std::string mark = kMarkPrefix + header.kind + " " + Dimensions(header.UprightWidth(), header.UprightHeight());
   result.changed = true;
   result.fitted = fit;
@@ -189,7 +189,7 @@ Raster Fitted(std::span<const std::uint8_t> bytes, const std::string& ext, int b
     w = by_width ? box_width : std::max(1, static_cast<int>((static_cast<std::int64_t>(uw) * box_height * 2 + uh) / (2 * std::int64_t{uh})));
     h = by_width ? std::max(1, static_cast<int>((static_cast<std::int64_t>(uh) * box_width * 2 + uw) / (2 * std::int64_t{uw}))) : box_height;
   }
-  return Upright(Shrink(r, turned ? h : w, turned ? w : h));
+  return Upright(Shrink(std::move(r), turned ? h : w, turned ? w : h));
 }
 
 gfx::Bitmap OverBlack(const Raster& r) {
