@@ -8,8 +8,10 @@
 #include <mutex>
 
 #include <jpeglib.h>
-#include <lcms2.h>
 #include <png.h>
+#ifdef GS_HAVE_LCMS
+#include <lcms2.h>
+#endif
 
 #include "authoring/prepare.h"
 #include "authoring/raster.h"
@@ -160,6 +162,8 @@ Raster Upright(Raster in) {
   return out;
 }
 
+#ifdef GS_HAVE_LCMS
+
 // ---- colour ---------------------------------------------------------------
 
 namespace {
@@ -276,6 +280,29 @@ void CmykToRgb(Raster& raster) {
   raster.icc.clear();
   raster.alpha = false;
 }
+
+#else  // no Little CMS in this build
+
+// Without a colour library the numbers stay as they are, as every viewer
+// without colour management shows them; CMYK still becomes RGB.
+bool IsSrgbProfile(std::span<const std::uint8_t>) { return false; }
+std::vector<std::uint8_t> ProfileFromChunks(double, const double*) { return {}; }
+bool ToSrgb(Raster& raster) {
+  raster.icc.clear();
+  return false;
+}
+void CmykToRgb(Raster& raster) {
+  for (std::size_t i = 0; i < raster.rgba.size(); i += 4) {
+    std::uint8_t* p = raster.rgba.data() + i;
+    const unsigned k = 255u - p[3];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(((255u - p[c]) * k + 127) / 255);
+    p[3] = 255;
+  }
+  raster.icc.clear();
+  raster.alpha = false;
+}
+
+#endif
 
 // ---- encoders -------------------------------------------------------------
 
