@@ -11,6 +11,7 @@
 #include "authoring/photo_fixtures.h"
 #include "authoring/prepare.h"
 #include "authoring/raster.h"
+#include "authoring/thumbnail.h"
 
 namespace {
 
@@ -347,6 +348,24 @@ TEST_F(Prepare, BombsAreRefusedWithinAMemoryBound) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << ext << ": 1 prepared, 2 another reason, 4 out of memory";
   }
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// A thumbnail of a sideways 800 x 600 JPEG in a 160 x 160 box: upright
+// 600 x 800, so 120 x 160, red on top; its own size is told too.
+TEST(Thumbnail, FitsTheBoxUprightAndTellsTheSize) {
+  const Bytes photo = WithOrientation(Jpeg(Halves(800, 600, 0xFF0000, 0x0000FF)), 6);
+  const Thumbnail t = DecodeThumbnail(photo, "JPG", 160, 160);
+  EXPECT_EQ(t.width, 600);
+  EXPECT_EQ(t.height, 800);
+  ASSERT_EQ(t.pixels.Width(), 120);
+  ASSERT_EQ(t.pixels.Height(), 160);
+  EXPECT_GT(gs::gfx::RedOf(t.pixels.At(60, 20)), 240u);
+  EXPECT_GT(gs::gfx::BlueOf(t.pixels.At(60, 140)), 240u);
+  EXPECT_THROW(DecodeThumbnail(Bytes{1, 2, 3}, "heic", 160, 160), PictureError);
 }
 
 }  // namespace
