@@ -192,6 +192,19 @@ void PrepareAll(std::deque<Item>& items, const BuildRequest& request, const Prog
 
 }  // namespace
 
+payload::PayloadHeader NewSaverDefaults() {
+  payload::PayloadHeader d;
+  d.Seconds = 5;
+  d.DisplayOrder = 0;
+  d.Stretch = 2;
+  d.EffectSpeed = 4;
+  d.Loop = 1;
+  d.GradientStyle = 1;
+  d.BackColor1 = 0x000000;
+  d.BackColor2 = 0x800000;  // COLORREF: dark blue
+  return d;
+}
+
 BuildResult BuildSaver(const BuildRequest& request, const ProgressCallback& progress, const std::atomic<bool>* cancel) {
   if (request.items.empty()) throw BuildError("at least one picture or video is needed");
   if (request.prepare.quality < 1 || request.prepare.quality > 100)

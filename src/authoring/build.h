@@ -51,6 +51,11 @@ struct Source {
   }
 };
 
+// The defaults `pack` gives a new saver: 5 seconds a picture, in order,
+// fitted to the screen, effect speed 4, looping, the first gradient from
+// black to dark blue.
+payload::PayloadHeader NewSaverDefaults();
+
 struct BuildRequest {
   std::string output;
   Source player;  // any file; its bytes go in front unchanged
@@ -62,7 +67,7 @@ struct BuildRequest {
   payload::PayloadStrings strings;
   // Seconds, DisplayOrder, BackColor1, BackColor2, GradientStyle, Stretch,
   // Loop, Mute, ShuffleMelody, DesktopStart and EffectSpeed.
-  payload::PayloadHeader defaults;
+  payload::PayloadHeader defaults = NewSaverDefaults();
   PrepareOptions prepare;
   // Check every file as the player will read it first (a damaged picture
   // is refused now rather than skipped at show time).

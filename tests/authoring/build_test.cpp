@@ -33,9 +33,6 @@ class Build : public ::testing::Test {
     request_.player = Source::File((dir_ / "player.exe").string());
     request_.items = {Source::File((dir_ / "big.jpg").string()), Source::File((dir_ / "small.jpg").string())};
     request_.melodies = {Source::File((dir_ / "tune.mid").string())};
-    request_.defaults.Seconds = 5;
-    request_.defaults.GradientStyle = 1;
-    request_.defaults.EffectSpeed = 4;
     request_.prepare.fit_width = 100;
     request_.prepare.fit_height = 100;
   }
