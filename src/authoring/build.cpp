@@ -1,6 +1,7 @@
 #include "authoring/build.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
