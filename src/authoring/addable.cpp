@@ -58,8 +58,9 @@ Addable Check(platform::FileSystem& files, const std::string& path, std::int64_t
       return Refuse("the player shows no file of extension '" + dotted + "' (" + kShownList + ")" +
                     (ConvertedList().empty() ? "" : "; these are converted:" + ConvertedList().substr(1)));
     if (!shown && !CanConvert(ext))
-      return Refuse(KindOf(FormatOf(ext)) + " pictures cannot be read by this build of the program; convert the "
-                    "picture to JPEG or PNG first", KindOf(FormatOf(ext)));
+      return Refuse(KindOf(FormatOf(ext)) + " pictures cannot be read by " + kThisBuild +
+                        "; convert the picture to JPEG or PNG first",
+                    KindOf(FormatOf(ext)));
     // A picture prepared when the saver is built: its header must read and
     // its size be within bounds.
     const std::vector<std::uint8_t> bytes = source.ReadAll();

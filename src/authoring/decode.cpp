@@ -548,8 +548,7 @@ Raster DecodeJxlRaster(std::span<const std::uint8_t> bytes, bool header_only) {
 #endif
 
 [[noreturn]] void NotInThisBuild(const std::string& kind) {
-  Fail(kind + " pictures cannot be read by this build of the program (its " + kind +
-       " library is not part of it); convert the picture to JPEG or PNG first");
+  Fail(kind + " pictures cannot be read by " + kThisBuild + "; convert the picture to JPEG or PNG first");
 }
 
 }  // namespace

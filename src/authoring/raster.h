@@ -34,6 +34,13 @@ struct PictureHeader {
   int UprightHeight() const { return orientation >= 5 ? width : height; }
 };
 
+// Where a format's library is missing, the refusal names the build.
+#ifdef _WIN32
+inline constexpr char kThisBuild[] = "glimmerset on Windows";
+#else
+inline constexpr char kThisBuild[] = "this build of glimmerset";
+#endif
+
 // The format of a picture file, by extension (without the dot, lower case).
 enum class Format { Bmp, Ico, Gif, Jpeg, Png, Metafile, Heif, Webp, Tiff, Jxl, Unknown };
 Format FormatOf(const std::string& ext);
