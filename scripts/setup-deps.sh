@@ -12,6 +12,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   timgm6mb-soundfont xdotool x11-utils
   zip unzip
+  lintian desktop-file-utils xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

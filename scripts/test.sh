@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the core natively (plain and with
 # sanitizers), the Linux player under Xvfb, the Windows build under wine64 (unit and integration tests),
 # the i686 build compiled, and the fuzz targets of the payload reader and the
-# picture decoders for a bounded time.
+# picture decoders for a bounded time; the Debian package is made, installed,
+# used and removed again.
 #   FUZZ_SECONDS=60   how long the fuzz target runs (0 skips it)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -154,6 +155,22 @@ if bash "$root/scripts/windows-archive.sh" build/win64 build/win32 build/release
   passed=$((passed + 1))
 else
   failures+=("Windows archive: not made")
+  failed=$((failed + 1))
+fi
+
+# The Debian package: made from the native and win64 builds, then installed
+# on this machine, used as users use it, and removed again.
+step "Debian package"
+version=$(sed -n -E 's/^project\(glimmerset VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+if bash "$root/scripts/debian-package.sh" build/native build/win64 build/release; then
+  passed=$((passed + 1))
+  step "the Debian package installed, used and removed"
+  log=$(mktemp)
+  bash "$root/tests/package/installed.sh" "build/release/glimmerset_${version}_amd64.deb" 2>&1 | tee "$log"
+  count_integration "Debian package" "$log"
+  rm -f "$log"
+else
+  failures+=("Debian package: not made")
   failed=$((failed + 1))
 fi
 
