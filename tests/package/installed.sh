@@ -130,12 +130,17 @@ starts_with_installed_player() {
     [ "$(stat -c %s "$saver")" -gt "$(stat -c %s "$p")" ]
 }
 check "  ...in front of its payload the installed Windows player" starts_with_installed_player
-# File managers offer the studio for a saver by the type they find for it.
+# File managers offer the studio for a saver by the type they find for it:
+# shared-mime-info's (GIO, so GNOME's and most file managers) and xdg-mime's,
+# which outside a known desktop asks file(1).
 saver_type_in_entry() {
-  local type
-  type=$(xdg-mime query filetype "$saver")
-  echo "  xdg-mime: $type"
-  grep -E '^MimeType=' "$root/packaging/glimmerset-studio.desktop" | tr '=;' '\n\n' | grep -qxF "$type"
+  local type types=()
+  types+=("$(xdg-mime query filetype "$saver")")
+  command -v gio >/dev/null && types+=("$(gio info -a standard::content-type "$saver" | sed -n 's/.*content-type: //p')")
+  for type in "${types[@]}"; do
+    grep -E '^MimeType=' "$root/packaging/glimmerset-studio.desktop" | tr '=;' '\n\n' | grep -qxF "$type" ||
+      { echo "  '$type' is not in the desktop entry"; return 1; }
+  done
 }
 check "  ...of a type the studio's desktop entry names" saver_type_in_entry
 
