@@ -26,7 +26,7 @@ deps="${GS_WIN_DEPS_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/glimmerset/win-deps}"
 maintainer="Glimmerset developers <glimmerset@example.org>"
 
 fail() { echo "debian-package: $*" >&2; exit 1; }
-for c in dpkg-deb dpkg-shlibdeps dpkg-architecture gzip; do
+for c in dpkg-deb dpkg-shlibdeps dpkg-architecture gzip strip; do
   command -v "$c" >/dev/null || fail "$c is missing (scripts/setup-deps.sh)"
 done
 [ "$(dpkg-architecture -qDEB_HOST_ARCH)" = amd64 ] || fail "this machine is not amd64"
@@ -100,6 +100,10 @@ while IFS= read -r -d '' f; do
   [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] && elves+=("-e$f")
 done < <(find "$stage/usr/bin" "$stage/usr/lib" -type f -print0)
 [ ${#elves[@]} -ge 2 ] || fail "the programs were not installed"
+# As Debian's own packages are stripped: no compiler notes either.
+for f in "${elves[@]}"; do
+  strip --remove-section=.comment --remove-section=.note "${f#-e}"
+done
 # dpkg-shlibdeps reads the package's name from a debian/control.
 mkdir -p "$stage.shlibdeps/debian"
 printf 'Source: glimmerset\n\nPackage: glimmerset\nArchitecture: amd64\n' >"$stage.shlibdeps/debian/control"
