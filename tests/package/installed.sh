@@ -162,7 +162,9 @@ unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
 printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
 export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
 
-timeout 120 /usr/bin/glimmerset-player --window "$saver" >"$work/stdout" 2>"$work/stderr" &
+# Started directly, not under timeout(1), so that $pid is the player whose
+# memory map is read below; the clean-up ends it on every path.
+/usr/bin/glimmerset-player --window "$saver" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 win=""
 for _ in $(seq 150); do
