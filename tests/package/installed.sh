@@ -135,9 +135,11 @@ check "  ...in front of its payload the installed Windows player" starts_with_in
 # which outside a known desktop asks file(1).
 saver_type_in_entry() {
   local type types=()
+  [ -f "$saver" ] || return 1
   types+=("$(xdg-mime query filetype "$saver")")
   command -v gio >/dev/null && types+=("$(gio info -a standard::content-type "$saver" | sed -n 's/.*content-type: //p')")
   for type in "${types[@]}"; do
+    [ -n "$type" ] || return 1
     grep -E '^MimeType=' "$root/packaging/glimmerset-studio.desktop" | tr '=;' '\n\n' | grep -qxF "$type" ||
       { echo "  '$type' is not in the desktop entry"; return 1; }
   done
@@ -209,6 +211,9 @@ check "  ...its melody played through the installed media module" media_from_lib
 [ -n "$win" ] && xdotool key --window "$win" space 2>/dev/null
 ended=1
 for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || { ended=0; break; }; sleep 0.1; done
+# A player still running (a message box it waits on) is ended here, not
+# waited for.
+[ "$ended" -eq 0 ] || kill "$pid" 2>/dev/null
 status=0
 wait "$pid" 2>/dev/null || status=$?
 pid=""
