@@ -83,6 +83,8 @@ gzip -9n -c packaging/debian/changelog >"$doc/changelog.gz"
   done
 } >"$doc/copyright"
 find "$stage/usr/share/man" -type f -name '*.[0-9]' -exec gzip -9n {} +
+# Longer texts are kept compressed, as Debian's policy asks of documentation.
+find "$doc" -type f -size +4k ! -name copyright ! -name '*.gz' -exec gzip -9n {} +
 # What lintian says of this package that is as meant, each with its reason.
 if grep -q '^[^#]' packaging/debian/lintian-overrides 2>/dev/null; then
   install -D -m 644 packaging/debian/lintian-overrides "$stage/usr/share/lintian/overrides/glimmerset"

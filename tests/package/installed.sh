@@ -138,6 +138,7 @@ saver_type_in_entry() {
   [ -f "$saver" ] || return 1
   types+=("$(xdg-mime query filetype "$saver")")
   command -v gio >/dev/null && types+=("$(gio info -a standard::content-type "$saver" | sed -n 's/.*content-type: //p')")
+  echo "  the saver's type: ${types[*]}"
   for type in "${types[@]}"; do
     [ -n "$type" ] || return 1
     grep -E '^MimeType=' "$root/packaging/glimmerset-studio.desktop" | tr '=;' '\n\n' | grep -qxF "$type" ||
