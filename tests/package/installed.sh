@@ -141,7 +141,7 @@ saver_type_in_entry() {
   echo "  the saver's type: ${types[*]}"
   for type in "${types[@]}"; do
     [ -n "$type" ] || return 1
-    grep -E '^MimeType=' "$root/packaging/glimmerset-studio.desktop" | tr '=;' '\n\n' | grep -qxF "$type" ||
+    grep -E '^MimeType=' "$root/packaging/glimmerset-studio.desktop" | tr '=;' '\n' | grep -qxF "$type" ||
       { echo "  '$type' is not in the desktop entry"; return 1; }
   done
 }
@@ -186,10 +186,10 @@ near() {  # near "r g b" R G B: within 12 per channel
   [ -n "${r:-}" ] && [ $(((r - $2) ** 2 < 145 && (g - $3) ** 2 < 145 && (b - $4) ** 2 < 145)) -eq 1 ]
 }
 halves_shown() {
-  local i WIDTH=0 HEIGHT=0 left right
+  local WIDTH=0 HEIGHT=0 left right
   eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)"
   [ "$WIDTH" -gt 0 ] || return 1
-  for i in $(seq 40); do
+  for _ in $(seq 40); do
     xwd -id "$win" -silent | convert xwd:- "$work/window.png"
     left=$(pixel "$work/window.png" $((WIDTH / 4)) $((HEIGHT / 2)))
     right=$(pixel "$work/window.png" $((WIDTH * 3 / 4)) $((HEIGHT / 2)))
@@ -201,8 +201,7 @@ halves_shown() {
 }
 [ -n "$win" ] && check "  ...the picture stretched over it: red left, blue right" halves_shown
 media_from_lib() {
-  local i
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     grep -q /usr/lib/glimmerset/glimmerset-media.so "/proc/$pid/maps" 2>/dev/null && return 0
     sleep 0.1
   done
