@@ -14,56 +14,34 @@
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=../support/integration_helpers.sh
+source "$root/tests/support/integration_helpers.sh"
 deb="${1:-}"
-abort() { echo "installed: $*" >&2; echo "0 passed, 1 failed"; exit 1; }
-[ -f "$deb" ] || abort "usage: tests/package/installed.sh PACKAGE.deb"
+[ -f "$deb" ] || it_abort "usage: tests/package/installed.sh PACKAGE.deb"
 deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
-[ "$(id -u)" -eq 0 ] || abort "apt-get needs root"
-for c in lintian desktop-file-validate xdg-mime apt-get dpkg-query Xvfb xwd xdotool convert python3 timeout cmp; do
-  command -v "$c" >/dev/null || abort "$c is missing (scripts/setup-deps.sh)"
-done
+[ "$(id -u)" -eq 0 ] || it_abort "apt-get needs root"
+it_require lintian desktop-file-validate xdg-mime apt-get apt-mark dpkg-query Xvfb xwd xdotool convert python3 cmp
 if dpkg-query -W -f='${Status}' glimmerset 2>/dev/null | grep -q "install ok installed"; then
-  abort "glimmerset is installed on this machine already; this check installs and removes it"
+  it_abort "glimmerset is installed on this machine already; this check installs and removes it"
 fi
 
-work="$(mktemp -d /tmp/gs-deb-it.XXXXXX)"
-xvfb_pid=""
-pid=""
+it_begin gs-deb-it
 installed=0
 installed_packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | awk '$1 == "installed" {print $2}' | sort; }
 # What the installation brought in: the package and the packages installed
 # for it (marked as installed automatically, so that an install of someone
 # else's at the same time is not taken for one of ours).
 brought_in=()
-# Whatever happens, the machine is left as it was: the player stopped, the
-# package removed, and with it the packages its installation brought in.
+# Whatever happens, the machine is left as it was: the package removed, and
+# with it the packages its installation brought in (the clean-up has ended
+# the programs by then).
 uninstall() {
   [ "$installed" -eq 1 ] || return 0
   installed=0
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${brought_in[@]}" >"$work/remove.log" 2>&1 ||
     { cat "$work/remove.log"; return 1; }
 }
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  uninstall
-  case "$work" in
-    /tmp/gs-deb-it.?*) rm -rf -- "$work" ;;
-  esac
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "PASS $name"
-  else
-    failed=$((failed + 1)); echo "FAIL $name"
-  fi
-}
+it_on_exit uninstall
 
 # --- the package as a file ------------------------------------------------------
 # Errors and warnings fail; what is as meant is overridden in the package,
@@ -148,76 +126,44 @@ saver_type_in_entry() {
 check "  ...of a type the studio's desktop entry names" saver_type_in_entry
 
 # --- played by the installed player ------------------------------------------------------
-display=""
-for n in $(seq 120 149); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || abort "no free X display"
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+display=$(it_free_display 120 149) || it_abort "no free X display"
+it_xvfb "$display" -screen 0 1024x768x24 || it_abort "no X server"
 export DISPLAY=":$display"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$TMPDIR"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
-printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
-export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
+it_null_sound
 
 # Started directly, not under timeout(1), so that $pid is the player whose
 # memory map is read below; the clean-up ends it on every path.
 /usr/bin/glimmerset-player --window "$saver" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
+started+=("$pid")
 win=""
-for _ in $(seq 150); do
-  win=$(xdotool search --onlyvisible --name '^GS Package Show$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+shown() { win=$(xdotool search --onlyvisible --name '^GS Package Show$' 2>/dev/null | head -1) && [ -n "$win" ]; }
+wait_for 15 shown
 check "the installed player shows the saver in a window" test -n "$win"
-pixel() {  # pixel FILE X Y -> "r g b"
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
+halves() {  # halves FILE WIDTH HEIGHT: red in the middle of the left quarter, blue in that of the right
+  points_are "$1" 200 40 40 "$(($2 / 4)) $(($3 / 2))" && points_are "$1" 40 60 200 "$(($2 * 3 / 4)) $(($3 / 2))"
 }
-near() {  # near "r g b" R G B: within 12 per channel
-  local r g b
-  read -r r g b <<<"$1"
-  [ -n "${r:-}" ] && [ $(((r - $2) ** 2 < 145 && (g - $3) ** 2 < 145 && (b - $4) ** 2 < 145)) -eq 1 ]
-}
+halves_now() { xwd -id "$win" -silent | convert xwd:- "$work/window.png" && halves "$work/window.png" "$WIDTH" "$HEIGHT"; }
 halves_shown() {
-  local WIDTH=0 HEIGHT=0 left right
+  WIDTH=0 HEIGHT=0
   eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)"
   [ "$WIDTH" -gt 0 ] || return 1
-  for _ in $(seq 40); do
-    xwd -id "$win" -silent | convert xwd:- "$work/window.png"
-    left=$(pixel "$work/window.png" $((WIDTH / 4)) $((HEIGHT / 2)))
-    right=$(pixel "$work/window.png" $((WIDTH * 3 / 4)) $((HEIGHT / 2)))
-    near "$left" 200 40 40 && near "$right" 40 60 200 && return 0
-    sleep 0.25
-  done
-  echo "  ${WIDTH}x$HEIGHT: left quarter $left, right quarter $right"
-  return 1
+  wait_for 10 halves_now || { note "${WIDTH}x$HEIGHT"; halves_now; }
 }
 [ -n "$win" ] && check "  ...the picture stretched over it: red left, blue right" halves_shown
-media_from_lib() {
-  for _ in $(seq 100); do
-    grep -q /usr/lib/glimmerset/glimmerset-media.so "/proc/$pid/maps" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-check "  ...its melody played through the installed media module" media_from_lib
+media_from_lib() { grep -q /usr/lib/glimmerset/glimmerset-media.so "/proc/$pid/maps" 2>/dev/null; }
+check "  ...its melody played through the installed media module" wait_for 10 media_from_lib
 [ -n "$win" ] && xdotool key --window "$win" space 2>/dev/null
-ended=1
-for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || { ended=0; break; }; sleep 0.1; done
-# A player still running (a message box it waits on) is ended here, not
+# A player still running then (on a message box it waits on) is ended, not
 # waited for.
-[ "$ended" -eq 0 ] || kill "$pid" 2>/dev/null
-status=0
-wait "$pid" 2>/dev/null || status=$?
-pid=""
-check "  ...and a key ends it, with status 0" test "$ended" -eq 0 -a "$status" -eq 0
+ended_ok() { ended_within 15 && [ "$status" -eq 0 ]; }
+check "  ...and a key ends it, with status 0" ended_ok
+stop
 [ -s "$work/stderr" ] && sed 's/^/  player: /' "$work/stderr"
 
 # --- removed ----------------------------------------------------------------------------
@@ -239,5 +185,4 @@ none_left() {
 }
 check "  ...and the packages it brought in" none_left
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+it_summary
