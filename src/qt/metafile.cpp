@@ -18,33 +18,21 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <emf2svg.h>
-#include <fcntl.h>
 #include <libwmf/api.h>
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "imaging/limits.h"
+#include "qt/confined.h"
 #include "qt/metafile_module.h"
 
 namespace gs::qt {
@@ -53,9 +41,6 @@ namespace {
 // A metafile of a slideshow is a drawing of some kilobytes; far larger
 // files are refused before any parsing.
 constexpr std::size_t kMaxMetafileBytes = std::size_t{32} << 20;
-// The SVG the child sends back, and how long it may take to make it.
-constexpr std::size_t kMaxSvgBytes = std::size_t{256} << 20;
-constexpr int kChildSeconds = 20;
 constexpr int kScreenDpi = 96;
 
 std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
@@ -70,8 +55,8 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
   for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
-struct Failure {
-  std::string why;
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 // What the header tells: the picture's size at 96 dpi and the rectangle
@@ -94,7 +79,7 @@ Layout WmfLayout(std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= kPlaceableSize + kWmfHeaderSize && DWord(bytes, 0) == kPlaceableKey) {
     const int left = SWord(bytes, 6), top = SWord(bytes, 8), right = SWord(bytes, 10), bottom = SWord(bytes, 12);
     const int inch = Word(bytes, 14);
-    if (inch == 0) throw Failure{"damaged placeable metafile header"};
+    if (inch == 0) throw Failure("damaged placeable metafile header");
     const long long w = std::llabs(static_cast<long long>(right) - left), h = std::llabs(static_cast<long long>(bottom) - top);
     l.width = static_cast<int>((w * kScreenDpi + inch / 2) / inch);
     l.height = static_cast<int>((h * kScreenDpi + inch / 2) / inch);
@@ -102,9 +87,9 @@ Layout WmfLayout(std::span<const std::uint8_t> bytes) {
     l.bottom = static_cast<double>(h) * 72.0 / inch;
     return l;
   }
-  if (bytes.size() < kWmfHeaderSize) throw Failure{"Windows metafile header cut short"};
+  if (bytes.size() < kWmfHeaderSize) throw Failure("Windows metafile header cut short");
   const std::uint16_t type = Word(bytes, 0);
-  if ((type != 1 && type != 2) || Word(bytes, 2) != 9) throw Failure{"not a Windows metafile"};
+  if ((type != 1 && type != 2) || Word(bytes, 2) != 9) throw Failure("not a Windows metafile");
   // Without the placeable header the picture is the window its records
   // set up before drawing, one unit to the pixel.
   bool have_org = false, have_ext = false;
@@ -120,7 +105,7 @@ Layout WmfLayout(std::span<const std::uint8_t> bytes) {
     }
     at += static_cast<std::size_t>(words) * 2;
   }
-  if (!have_ext || ex == 0 || ey == 0) throw Failure{"a Windows metafile without the placeable header sets no window"};
+  if (!have_ext || ex == 0 || ey == 0) throw Failure("a Windows metafile without the placeable header sets no window");
   l.width = std::abs(ex);
   l.height = std::abs(ey);
   l.left = std::min(ox, ox + ex);
@@ -134,9 +119,9 @@ constexpr std::size_t kEmfHeaderSize = 88;
 
 Layout EmfLayout(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kEmfHeaderSize || DWord(bytes, 0) != 1 || DWord(bytes, 40) != 0x464D4520u)
-    throw Failure{"not an enhanced metafile"};
+    throw Failure("not an enhanced metafile");
   const std::uint32_t size = DWord(bytes, 4);
-  if (size < kEmfHeaderSize || size > bytes.size()) throw Failure{"damaged enhanced metafile header"};
+  if (size < kEmfHeaderSize || size > bytes.size()) throw Failure("damaged enhanced metafile header");
   // The frame, in hundredths of a millimetre, is the picture; it takes the
   // size it has on a 96 dpi screen.
   const long long fl = SDWord(bytes, 24), ft = SDWord(bytes, 28), fr = SDWord(bytes, 32), fb = SDWord(bytes, 36);
@@ -146,7 +131,7 @@ Layout EmfLayout(std::span<const std::uint8_t> bytes) {
   l.height = static_cast<int>((fh * kScreenDpi + 1270) / 2540);
   // The frame in pixels of the reference device, which the records use.
   const long long dev_w = SDWord(bytes, 72), dev_h = SDWord(bytes, 76), mm_w = SDWord(bytes, 80), mm_h = SDWord(bytes, 84);
-  if (dev_w <= 0 || dev_h <= 0 || mm_w <= 0 || mm_h <= 0) throw Failure{"damaged enhanced metafile header"};
+  if (dev_w <= 0 || dev_h <= 0 || mm_w <= 0 || mm_h <= 0) throw Failure("damaged enhanced metafile header");
   l.left = static_cast<double>(fl) * static_cast<double>(dev_w) / (static_cast<double>(mm_w) * 100.0);
   l.top = static_cast<double>(ft) * static_cast<double>(dev_h) / (static_cast<double>(mm_h) * 100.0);
   l.right = static_cast<double>(fr) * static_cast<double>(dev_w) / (static_cast<double>(mm_w) * 100.0);
@@ -523,7 +508,7 @@ std::string WmfToSvg(std::span<const std::uint8_t> bytes, const Layout& l, int w
   if (wmf_api_create(&api, WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG,
                      &options) != wmf_E_None) {
     if (api) wmf_api_destroy(api);
-    throw Failure{"the metafile library does not start"};
+    throw Failure("the metafile library does not start");
   }
   api->device_data = &device;
   std::vector<unsigned char> copy(bytes.begin(), bytes.end());
@@ -535,7 +520,7 @@ std::string WmfToSvg(std::span<const std::uint8_t> bytes, const Layout& l, int w
   api->device_data = nullptr;
   wmf_mem_close(api);
   wmf_api_destroy(api);
-  if (error != wmf_E_None) throw Failure{"damaged Windows metafile"};
+  if (error != wmf_E_None) throw Failure("damaged Windows metafile");
   std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
       "preserveAspectRatio=\"none\" viewBox=\"";
@@ -569,189 +554,29 @@ std::string EmfToSvg(std::span<const std::uint8_t> bytes, const Layout& l, int w
   const int ok = emf2svg(reinterpret_cast<char*>(copy.data()), copy.size(), &out, &length, &options);
   std::string svg = out != nullptr ? std::string(out, length) : std::string();
   std::free(out);
-  if (!ok || svg.empty()) throw Failure{"damaged enhanced metafile"};
+  if (!ok || svg.empty()) throw Failure("damaged enhanced metafile");
   return svg;
-}
-
-// ---------------------------------------------------------------------------
-// The child process.
-
-#if defined(__x86_64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#endif
-
-// Refuses (EPERM) starting programs or processes, opening files for
-// writing, changing the file system, networking and signalling others.
-bool RestrictSystemCalls() {
-#if defined(__x86_64__) || defined(__aarch64__)
-  std::vector<sock_filter> f;
-  auto stmt = [&f](std::uint16_t code, std::uint32_t k) { f.push_back(BPF_STMT(code, k)); };
-  auto jump = [&f](std::uint16_t code, std::uint32_t k, std::uint8_t jt, std::uint8_t jf) {
-    f.push_back(BPF_JUMP(code, k, jt, jf));
-  };
-  const std::uint32_t deny = SECCOMP_RET_ERRNO | EPERM;
-  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
-  jump(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0);
-  stmt(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS);
-  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
-#if defined(__x86_64__)
-  // The x32 numbers would pass the list below.
-  jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1);
-  stmt(BPF_RET | BPF_K, deny);
-#endif
-  const long denied[] = {
-    SYS_execve, SYS_execveat, SYS_clone, SYS_clone3, SYS_socket, SYS_socketpair, SYS_connect, SYS_bind,
-    SYS_unlinkat, SYS_renameat2, SYS_mkdirat, SYS_linkat, SYS_symlinkat, SYS_truncate, SYS_ftruncate,
-    SYS_fchmod, SYS_fchmodat, SYS_fchown, SYS_fchownat, SYS_ptrace, SYS_kill, SYS_tgkill, SYS_openat2,
-    SYS_mknodat, SYS_setsid, SYS_process_vm_writev,
-#if defined(__x86_64__)
-    SYS_fork, SYS_vfork, SYS_unlink, SYS_rename, SYS_renameat, SYS_mkdir, SYS_rmdir, SYS_link, SYS_symlink,
-    SYS_chmod, SYS_chown, SYS_lchown, SYS_creat, SYS_mknod,
-#endif
-  };
-  for (long nr : denied) {
-    jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 1);
-    stmt(BPF_RET | BPF_K, deny);
-  }
-  // open and openat: reading only.
-  const std::uint32_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
-#if defined(__x86_64__)
-  jump(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 0, 3);
-  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1]));
-  jump(BPF_JMP | BPF_JSET | BPF_K, writing, 0, 1);
-  stmt(BPF_RET | BPF_K, deny);
-  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
-#endif
-  jump(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3);
-  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2]));
-  jump(BPF_JMP | BPF_JSET | BPF_K, writing, 0, 1);
-  stmt(BPF_RET | BPF_K, deny);
-  stmt(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
-  sock_fprog program{static_cast<unsigned short>(f.size()), f.data()};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
-  return syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
-#else
-  return false;
-#endif
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// In the child: keeps only the pipe (as descriptor 3) and /dev/null.
-[[noreturn]] void RunChild(int pipe_out, const std::function<std::string()>& convert) {
-  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (pipe_out != 3) {
-    dup2(pipe_out, 3);
-  } else {
-    fcntl(3, F_SETFD, 0);
-  }
-  if (null >= 0) {
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-  }
-  if (syscall(SYS_close_range, 4u, ~0u, 0u) != 0)
-    for (int fd = 4; fd < 65536; ++fd) close(fd);
-  const rlimit none{0, 0};
-  setrlimit(RLIMIT_CORE, &none);
-  setrlimit(RLIMIT_FSIZE, &none);
-  const rlimit cpu{kChildSeconds, kChildSeconds};
-  setrlimit(RLIMIT_CPU, &cpu);
-  std::string reply;
-  if (!RestrictSystemCalls()) {
-    reply = "Ethe metafile reader cannot be confined here";
-  } else {
-    try {
-      reply = "S" + convert();
-    } catch (const Failure& f) {
-      reply = "E" + f.why;
-    } catch (...) {
-      reply = "Ethe metafile cannot be read";
-    }
-  }
-  _exit(WriteAll(3, reply.data(), reply.size()) ? 0 : 1);
-}
-
-// Runs `convert` in a confined child and returns its SVG.
-std::string Confined(const std::function<std::string()>& convert) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw Failure{"no pipe for the metafile reader"};
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    throw Failure{"the metafile reader does not start"};
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    RunChild(fds[1], convert);
-  }
-  close(fds[1]);
-  std::string reply;
-  bool overlong = false, late = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds + 5);
-  char buffer[65536];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      late = true;
-      break;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (reply.size() + static_cast<std::size_t>(n) > kMaxSvgBytes + 1) {
-      overlong = true;
-      break;
-    }
-    reply.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  if (late || overlong) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (late) throw Failure{"the metafile takes too long to read"};
-  if (overlong) throw Failure{"the metafile makes too large a drawing"};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.empty()) throw Failure{"the metafile reader failed on this metafile"};
-  if (reply[0] == 'E') throw Failure{reply.substr(1)};
-  return reply.substr(1);
 }
 
 // Qt SVG would fetch a picture that a reference names from the disk; the
 // readers only ever embed theirs.
 void CheckSelfContained(const std::string& svg) {
-  if (svg.find("<!ENTITY") != std::string::npos) throw Failure{"the metafile's drawing declares entities"};
+  if (svg.find("<!ENTITY") != std::string::npos) throw Failure("the metafile's drawing declares entities");
   for (std::size_t at = svg.find("href"); at != std::string::npos; at = svg.find("href", at + 4)) {
     std::size_t v = at + 4;
     while (v < svg.size() && (svg[v] == ' ' || svg[v] == '=')) ++v;
     if (v < svg.size() && (svg[v] == '"' || svg[v] == '\'')) ++v;
     if (svg.compare(v, 5, "data:") != 0 && svg.compare(v, 1, "#") != 0)
-      throw Failure{"the metafile's drawing refers to other files"};
+      throw Failure("the metafile's drawing refers to other files");
   }
 }
 
 void Render(const std::string& svg, MetafileImage& out) {
   QSvgRenderer renderer(QByteArray::fromRawData(svg.data(), static_cast<qsizetype>(svg.size())));
-  if (!renderer.isValid()) throw Failure{"the metafile's drawing cannot be read"};
+  if (!renderer.isValid()) throw Failure("the metafile's drawing cannot be read");
   renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
   QImage image(out.width, out.height, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) throw Failure{"not enough memory for the metafile picture"};
+  if (image.isNull()) throw Failure("not enough memory for the metafile picture");
   image.fill(Qt::transparent);
   {
     QPainter painter(&image);
@@ -768,14 +593,14 @@ void Render(const std::string& svg, MetafileImage& out) {
 bool Decode(std::string_view extension, std::span<const std::uint8_t> bytes, imaging::ShownSize shown,
             MetafileImage& image, std::string& error) {
   try {
-    if (bytes.size() > kMaxMetafileBytes) throw Failure{"metafile too large"};
+    if (bytes.size() > kMaxMetafileBytes) throw Failure("metafile too large");
     const bool wmf = extension == "wmf";
-    if (!wmf && extension != "emf") throw Failure{"not a metafile extension: " + std::string(extension)};
+    if (!wmf && extension != "emf") throw Failure("not a metafile extension: " + std::string(extension));
     const Layout layout = wmf ? WmfLayout(bytes) : EmfLayout(bytes);
     try {
       imaging::CheckPictureSize(layout.width, layout.height, "the metafile");
     } catch (const imaging::DecodeError& e) {
-      throw Failure{e.what()};
+      throw Failure(e.what());
     }
     const bool at_shown = shown.width > 0 && shown.height > 0;
     const int width = at_shown ? shown.width : layout.width;
@@ -783,9 +608,9 @@ bool Decode(std::string_view extension, std::span<const std::uint8_t> bytes, ima
     try {
       imaging::CheckPictureSize(width, height, "the metafile");
     } catch (const imaging::DecodeError& e) {
-      throw Failure{e.what()};
+      throw Failure(e.what());
     }
-    const std::string svg = Confined([&] {
+    const std::string svg = RunConfined([&] {
       return wmf ? WmfToSvg(bytes, layout, width) : EmfToSvg(bytes, layout, width, height);
     });
     CheckSelfContained(svg);
@@ -795,8 +620,6 @@ bool Decode(std::string_view extension, std::span<const std::uint8_t> bytes, ima
     image.natural_height = layout.height;
     Render(svg, image);
     return true;
-  } catch (const Failure& f) {
-    error = f.why;
   } catch (const std::exception& e) {
     error = e.what();
   }
