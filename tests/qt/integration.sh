@@ -210,6 +210,7 @@ no_media_loaded() { ! grep -q -e libQt6Multimedia -e glimmerset-media "/proc/$pi
 check "  ...without the media libraries loaded" no_media_loaded
 # Nor, without metafiles, the metafile module and its libraries.
 no_metafile_loaded() { ! grep -q -e glimmerset-metafile -e libwmf -e libemf2svg -e libQt6Svg "/proc/$pid/maps"; }
+not() { ! "$@"; }
 check "  ...nor the metafile libraries" no_metafile_loaded
 xdotool key space 2>/dev/null || true
 check "a key ends the show, with status 0" ended_ok
@@ -543,6 +544,7 @@ if "$build/bin/gs_qt_metafile_fixtures" "$work"; then
     check "  ...its square" area_is "$work/shot.png" 112 120 400 456 224 48 16
     check "  ...its ellipse" area_is "$work/shot.png" 661 240 789 336 16 192 64
     check "  ...and the background where it paints nothing" area_is "$work/shot.png" 16 600 1000 760 255 255 255
+    if [ "$kind" = picture.wmf ]; then check "  ...with the metafile module loaded for it" not no_metafile_loaded; fi
     stop
   done
   # As the background it is tiled at its own size, under a slide of 320 x 240
