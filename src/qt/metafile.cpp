@@ -91,27 +91,26 @@ Layout WmfLayout(std::span<const std::uint8_t> bytes) {
   const std::uint16_t type = Word(bytes, 0);
   if ((type != 1 && type != 2) || Word(bytes, 2) != 9) throw Failure("not a Windows metafile");
   // Without the placeable header the picture is the window its records
-  // set up before drawing, one unit to the pixel.
-  bool have_org = false, have_ext = false;
-  int ox = 0, oy = 0, ex = 0, ey = 0;
-  for (std::size_t at = kWmfHeaderSize; at + 6 <= bytes.size() && !(have_org && have_ext);) {
+  // set up, one unit to the pixel.
+  bool have_ext = false;
+  int ex = 0, ey = 0;
+  for (std::size_t at = kWmfHeaderSize; at + 6 <= bytes.size() && !have_ext;) {
     const std::uint32_t words = DWord(bytes, at);
     const std::uint16_t function = Word(bytes, at + 4);
     if (words < 3 || words > (bytes.size() - at) / 2 || function == 0) break;
-    if ((function == 0x020B || function == 0x020C) && words >= 5) {
-      const int y = SWord(bytes, at + 6), x = SWord(bytes, at + 8);
-      if (function == 0x020B) ox = x, oy = y, have_org = true;
-      else ex = x, ey = y, have_ext = true;
+    if (function == 0x020C && words >= 5) {  // SETWINDOWEXT y, x
+      ey = SWord(bytes, at + 6);
+      ex = SWord(bytes, at + 8);
+      have_ext = true;
     }
     at += static_cast<std::size_t>(words) * 2;
   }
   if (!have_ext || ex == 0 || ey == 0) throw Failure("a Windows metafile without the placeable header sets no window");
+  // libwmf counts device coordinates from the window's origin.
   l.width = std::abs(ex);
   l.height = std::abs(ey);
-  l.left = std::min(ox, ox + ex);
-  l.top = std::min(oy, oy + ey);
-  l.right = l.left + l.width;
-  l.bottom = l.top + l.height;
+  l.right = l.width;
+  l.bottom = l.height;
   return l;
 }
 
@@ -136,6 +135,8 @@ Layout EmfLayout(std::span<const std::uint8_t> bytes) {
   l.top = static_cast<double>(ft) * static_cast<double>(dev_h) / (static_cast<double>(mm_h) * 100.0);
   l.right = static_cast<double>(fr) * static_cast<double>(dev_w) / (static_cast<double>(mm_w) * 100.0);
   l.bottom = static_cast<double>(fb) * static_cast<double>(dev_h) / (static_cast<double>(mm_h) * 100.0);
+  for (const double v : {l.left, l.top, l.right, l.bottom})
+    if (!(std::fabs(v) < 2147483647.0)) throw Failure("damaged enhanced metafile header");
   if (l.width <= 0 || l.height <= 0) {
     // No frame: the bounds, in device pixels, inclusive.
     l.left = SDWord(bytes, 8);

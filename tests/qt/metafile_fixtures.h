@@ -67,10 +67,13 @@ inline void EmfRecord(std::vector<std::uint8_t>& b, std::uint32_t type, const st
 
 // A Windows metafile in window units of one pixel; `placeable` puts the
 // 22-byte header with its bounding box (96 units to the inch) in front.
-inline std::vector<std::uint8_t> MakeWmf(bool placeable) {
+// With an `origin` every coordinate, the window's and the box's too, is
+// moved by it: the same picture.
+inline std::vector<std::uint8_t> MakeWmf(bool placeable, int origin_x = 0, int origin_y = 0) {
   using namespace detail;
+  auto moved = [&](Box b) { return Box{b.left + origin_x, b.top + origin_y, b.right + origin_x, b.bottom + origin_y}; };
   std::vector<std::uint8_t> records;
-  WmfRecord(records, 0x020B, {0, 0});                // SETWINDOWORG y, x
+  WmfRecord(records, 0x020B, {origin_y, origin_x});  // SETWINDOWORG y, x
   WmfRecord(records, 0x020C, {kHeight, kWidth});     // SETWINDOWEXT y, x
   WmfRecord(records, 0x02FA, {5, 0, 0, 0, 0});       // CREATEPENINDIRECT PS_NULL: object 0
   WmfRecord(records, 0x012D, {0});                   // SELECTOBJECT 0
@@ -79,14 +82,14 @@ inline std::vector<std::uint8_t> MakeWmf(bool placeable) {
   for (const auto& [colour, shape] : shapes) {
     WmfSolidBrush(records, colour);                  // object 1
     WmfRecord(records, 0x012D, {1});
-    WmfShape(records, shape.first, shape.second);    // RECTANGLE or ELLIPSE
+    WmfShape(records, shape.first, moved(shape.second));  // RECTANGLE or ELLIPSE
     WmfRecord(records, 0x01F0, {1});                 // DELETEOBJECT 1
   }
   WmfRecord(records, 0x0000, {});                    // EOF
 
   std::vector<std::uint8_t> b;
   if (placeable) {
-    std::vector<int> words = {0xCDD7, 0x9AC6, 0, 0, 0, kWidth, kHeight, 96, 0, 0};
+    std::vector<int> words = {0xCDD7, 0x9AC6, 0, origin_x, origin_y, origin_x + kWidth, origin_y + kHeight, 96, 0, 0};
     int checksum = 0;
     for (int w : words) {
       Put16(b, w);

@@ -60,6 +60,8 @@ struct Kind {
 std::vector<Kind> Kinds() {
   return {{"placeable WMF", "wmf", fx::MakeWmf(true)},
           {"plain WMF", "wmf", fx::MakeWmf(false)},
+          {"placeable WMF away from the origin", "wmf", fx::MakeWmf(true, 300, -200)},
+          {"plain WMF away from the origin", "wmf", fx::MakeWmf(false, -300, 200)},
           {"EMF", "emf", fx::MakeEmf()}};
 }
 
@@ -233,6 +235,16 @@ TEST(MetafileLoader, WithoutTheModuleMetafilesAreUnsupportedSaidOnce) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(said, ::testing::HasSubstr("no metafile pictures: glimmerset-metafile.so is not installed"));
   EXPECT_EQ(said.find("no metafile pictures"), said.rfind("no metafile pictures")) << said;
+}
+
+TEST(MetafileLoader, AModuleOfAnotherBuildIsRefused) {
+  std::string why;
+  EXPECT_EQ(LoadMetafileModule({GS_OTHER_METAFILE_MODULE_DIR, GS_METAFILE_MODULE_DIR}, why), nullptr);
+  EXPECT_THAT(why, ::testing::HasSubstr("is not this player's metafile module"));
+  ModuleMetafiles metafiles({GS_OTHER_METAFILE_MODULE_DIR});
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(metafiles.Decode("wmf", fx::MakeWmf(true), {}), imaging::UnsupportedPicture);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("not this player's metafile module"));
 }
 
 TEST(MetafileLoader, PicturesFromTheModule) {
