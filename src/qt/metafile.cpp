@@ -201,14 +201,13 @@ void Text(std::string& out, const char* s) {
   }
 }
 
-void FillStyle(wmfAPI* api, const wmfDC* dc, std::string& out) {
+void FillStyle(const wmfDC* dc, std::string& out) {
   const wmfBrush* brush = dc->brush;
   // Hatches and patterns are drawn in the brush's colour.
   if (brush == nullptr || WMF_BRUSH_STYLE(brush) == BS_NULL || WMF_BRUSH_STYLE(brush) == BS_PATTERN) {
     out += "fill:none;";
     return;
   }
-  (void)api;
   out += "fill:";
   Colour(out, &brush->lbColor);
   out += dc->polyfillmode == WINDING ? ";fill-rule:nonzero;" : ";fill-rule:evenodd;";
@@ -239,7 +238,7 @@ void Shape(wmfAPI* api, const wmfDC* dc, const std::string& element, bool fill) 
   out += '<';
   out += element;
   out += " style=\"";
-  if (fill) FillStyle(api, dc, out);
+  if (fill) FillStyle(dc, out);
   else out += "fill:none;";
   StrokeStyle(api, dc, out);
   out += "\"/>\n";
@@ -373,7 +372,7 @@ void RopDraw(wmfAPI* api, wmfROP_Draw_t* r) {
   if (colour == nullptr && r->ROP != PATCOPY) return;
   out += '<' + Rect(r->TL.x, r->TL.y, r->BR.x, r->BR.y) + " style=\"";
   if (colour) out += std::string("fill:") + colour + ";stroke:none;";
-  else FillStyle(api, r->dc, out), out += "stroke:none;";
+  else FillStyle(r->dc, out), out += "stroke:none;";
   out += "\"/>\n";
 }
 
@@ -440,7 +439,7 @@ void RegionPaint(wmfAPI* api, wmfPolyRectangle_t* r) {
   std::string& out = Device(api).out;
   for (unsigned i = 0; i < r->count; ++i) {
     out += '<' + Rect(r->TL[i].x, r->TL[i].y, r->BR[i].x, r->BR[i].y) + " style=\"";
-    FillStyle(api, r->dc, out);
+    FillStyle(r->dc, out);
     out += "stroke:none;\"/>\n";
   }
 }
@@ -563,10 +562,16 @@ std::string EmfToSvg(std::span<const std::uint8_t> bytes, const Layout& l, int w
 // readers only ever embed theirs.
 void CheckSelfContained(const std::string& svg) {
   if (svg.find("<!ENTITY") != std::string::npos) throw Failure("the metafile's drawing declares entities");
+  // An attribute: href, the equals sign and a quote; text has its quotes
+  // escaped (or is refused along with the rare drawing that writes this).
   for (std::size_t at = svg.find("href"); at != std::string::npos; at = svg.find("href", at + 4)) {
     std::size_t v = at + 4;
-    while (v < svg.size() && (svg[v] == ' ' || svg[v] == '=')) ++v;
-    if (v < svg.size() && (svg[v] == '"' || svg[v] == '\'')) ++v;
+    while (v < svg.size() && svg[v] == ' ') ++v;
+    if (v >= svg.size() || svg[v] != '=') continue;
+    ++v;
+    while (v < svg.size() && svg[v] == ' ') ++v;
+    if (v >= svg.size() || (svg[v] != '"' && svg[v] != '\'')) continue;
+    ++v;
     if (svg.compare(v, 5, "data:") != 0 && svg.compare(v, 1, "#") != 0)
       throw Failure("the metafile's drawing refers to other files");
   }

@@ -206,11 +206,18 @@ xdotool mousemove 500 400 2>/dev/null || true
 start "$work/show.scr"
 check "the first picture fills the screen" screen_becomes 200 40 40
 # A show without media never loads the media libraries.
-no_media_loaded() { ! grep -q -e libQt6Multimedia -e glimmerset-media "/proc/$pid/maps"; }
+# The player runs under timeout, as its child: its libraries are in the
+# child's maps, written to $work/maps.
+player_maps() {
+  local child
+  child=$(awk '{print $1}' "/proc/$pid/task/$pid/children" 2>/dev/null)
+  [ -n "$child" ] && cat "/proc/$child/maps" >"$work/maps"
+}
+no_media_loaded() { player_maps && ! grep -q -e libQt6Multimedia -e glimmerset-media "$work/maps"; }
 check "  ...without the media libraries loaded" no_media_loaded
 # Nor, without metafiles, the metafile module and its libraries.
-no_metafile_loaded() { ! grep -q -e glimmerset-metafile -e libwmf -e libemf2svg -e libQt6Svg "/proc/$pid/maps"; }
-not() { ! "$@"; }
+no_metafile_loaded() { player_maps && ! grep -q -e glimmerset-metafile -e libwmf -e libemf2svg -e libQt6Svg "$work/maps"; }
+metafile_loaded() { player_maps && grep -q glimmerset-metafile "$work/maps" && grep -q libwmf "$work/maps"; }
 check "  ...nor the metafile libraries" no_metafile_loaded
 xdotool key space 2>/dev/null || true
 check "a key ends the show, with status 0" ended_ok
@@ -544,7 +551,7 @@ if "$build/bin/gs_qt_metafile_fixtures" "$work"; then
     check "  ...its square" area_is "$work/shot.png" 112 120 400 456 224 48 16
     check "  ...its ellipse" area_is "$work/shot.png" 661 240 789 336 16 192 64
     check "  ...and the background where it paints nothing" area_is "$work/shot.png" 16 600 1000 760 255 255 255
-    if [ "$kind" = picture.wmf ]; then check "  ...with the metafile module loaded for it" not no_metafile_loaded; fi
+    if [ "$kind" = picture.wmf ]; then check "  ...with the metafile module loaded for it" metafile_loaded; fi
     stop
   done
   # As the background it is tiled at its own size, under a slide of 320 x 240

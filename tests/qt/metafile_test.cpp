@@ -226,6 +226,68 @@ TEST(MetafileModule, FilesUpToThirtyTwoMebibytes) {
   EXPECT_THAT(refused.error, ::testing::HasSubstr("too large"));
 }
 
+// A placeable metafile of the band's colour all over with `text` written
+// on it in white, 40 units high, from 4,8.
+Bytes TextWmf(const std::string& text) {
+  using namespace fx::detail;
+  std::vector<std::uint8_t> r;
+  WmfRecord(r, 0x020B, {0, 0});
+  WmfRecord(r, 0x020C, {fx::kHeight, fx::kWidth});
+  WmfRecord(r, 0x02FA, {5, 0, 0, 0, 0});  // null pen: object 0
+  WmfRecord(r, 0x012D, {0});
+  WmfSolidBrush(r, fx::kBandColour);      // object 1
+  WmfRecord(r, 0x012D, {1});
+  WmfShape(r, 0x041B, {0, 0, fx::kWidth, fx::kHeight});
+  // CREATEFONTINDIRECT: height, width, escapement, orientation, weight,
+  // four pairs of flag bytes, then the face name: object 2.
+  std::vector<int> font = {-40, 0, 0, 0, 700, 0, 0, 0, 0};
+  const std::string face = "Arial";
+  for (std::size_t i = 0; i < 32; i += 2)
+    font.push_back((i < face.size() ? face[i] : 0) | ((i + 1 < face.size() ? face[i + 1] : 0) << 8));
+  WmfRecord(r, 0x02FB, font);
+  WmfRecord(r, 0x012D, {2});
+  WmfRecord(r, 0x0209, {0xFFFF, 0x00FF});  // SETTEXTCOLOR white
+  WmfRecord(r, 0x0102, {1});               // SETBKMODE TRANSPARENT
+  std::vector<int> out = {static_cast<int>(text.size())};
+  for (std::size_t i = 0; i < text.size(); i += 2)
+    out.push_back(static_cast<unsigned char>(text[i]) |
+                  ((i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0) << 8));
+  out.push_back(8);  // y, then x
+  out.push_back(4);
+  WmfRecord(r, 0x0521, out);  // TEXTOUT
+  WmfRecord(r, 0x0000, {});
+  Bytes b;
+  int checksum = 0;
+  for (int w : {0xCDD7, 0x9AC6, 0, 0, 0, fx::kWidth, fx::kHeight, 96, 0, 0}) Put16(b, w), checksum ^= w;
+  Put16(b, checksum);
+  for (int w : {1, 9, 0x0300}) Put16(b, w);
+  Put32(b, static_cast<std::uint32_t>((18 + r.size()) / 2));
+  Put16(b, 3);
+  Put32(b, 3 + static_cast<std::uint32_t>(font.size()));
+  Put16(b, 0);
+  b.insert(b.end(), r.begin(), r.end());
+  return b;
+}
+
+std::size_t WhitePixels(const MetafileImage& image) {
+  std::size_t n = 0;
+  for (std::uint32_t c : image.argb) n += c == 0xFFFFFFFFu;
+  return n;
+}
+
+TEST(MetafileModule, TextIsWrittenAsTextWhateverItHolds) {
+  // Markup in a metafile's text is text: it can neither spoil the drawing
+  // nor make it refer to a file.
+  for (const std::string& text : {std::string("Hi"), std::string("<\"&'>"),
+                                 std::string("</text><image xlink:href=\"/etc/passwd\"/>"),
+                                 std::string("caf\xE9 \x80 \x01")}) {
+    const Drawn d = Draw("wmf", TextWmf(text));
+    ASSERT_TRUE(d.ok) << text << ": " << d.error;
+    EXPECT_GT(WhitePixels(d.image), 20u) << text;
+    EXPECT_EQ(At(d.image, 90, 60), fx::kBandColour) << text;
+  }
+}
+
 TEST(MetafileLoader, WithoutTheModuleMetafilesAreUnsupportedSaidOnce) {
   ModuleMetafiles metafiles({"/nonexistent-glimmerset-folder"});
   const Bytes wmf = fx::MakeWmf(true);
