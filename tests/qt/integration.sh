@@ -467,8 +467,9 @@ if "$build/bin/gs_qt_metafile_fixtures" "$work"; then
     --order sequential "$work/picture.wmf" "$c/green.bmp" "$work/picture.emf"
   start "$work/mixed.scr"
   check "without the metafile module the other slides play" screen_becomes 40 160 60
-  sleep 2.5
-  check "  ...the player says so once" test "$(grep -c 'no metafile pictures' "$work/stderr")" -eq 1
+  said_once() { [ "$(grep -c 'no metafile pictures' "$work/stderr")" -eq 1 ]; }
+  # One slide a second: both metafiles come round again meanwhile.
+  check "  ...the player says so once" holds_for 3 said_once
   check "  ...and goes on" running
   stop
   player=$player_with_module
