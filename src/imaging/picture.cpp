@@ -68,7 +68,7 @@ Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> 
     picture = DecodeIco(bytes);
   } else if (e == "wmf" || e == "emf") {
     if (!hook) throw UnsupportedPicture("no metafile decoder on this platform");
-    picture = hook(e, bytes);
+    picture = hook(e, bytes, shown);
     CheckPicture(picture);
   } else {
     throw UnsupportedPicture("no decoder for the extension '" + std::string(extension) + "'");

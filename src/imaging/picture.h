@@ -48,9 +48,11 @@ struct ShownSize {
 };
 
 // Decodes the metafile kinds ("wmf", "emf"), which only the platform can
-// render. It receives the extension in lower case without the dot.
-using MetafileHook =
-    std::function<Picture(std::string_view extension, std::span<const std::uint8_t> bytes)>;
+// render. It receives the extension in lower case without the dot, and the
+// size the picture will be shown at, at which a drawing stays sharp; the
+// picture it returns keeps the metafile's own size as its natural size.
+using MetafileHook = std::function<Picture(std::string_view extension, std::span<const std::uint8_t> bytes,
+                                           ShownSize shown)>;
 
 // Extensions with or without the leading dot, in any case.
 bool IsPictureExtension(std::string_view extension);  // bmp ico wmf emf jpg jpeg gif png
@@ -60,7 +62,8 @@ bool IsVideoExtension(std::string_view extension);    // avi mpeg mpg
 // extension without a decoder (metafiles when `hook` is empty) and
 // DecodeError for damaged or oversized files. With a `shown` size a JPEG
 // file at least twice as large may come back smaller, but never smaller
-// than `shown` (see DecodeJpeg); other kinds come at their own size.
+// than `shown` (see DecodeJpeg), and the hook may draw a metafile at that
+// size; other kinds come at their own size.
 Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes,
                       const MetafileHook& hook = {}, ShownSize shown = {});
 

@@ -57,8 +57,11 @@ TEST(DecodePicture, ExtensionsWithoutDecoderAreUnsupported) {
 TEST(DecodePicture, MetafilesGoToTheHook) {
   std::vector<std::string> seen;
   std::size_t bytes_seen = 0;
-  const MetafileHook hook = [&](std::string_view extension, std::span<const std::uint8_t> bytes) {
+  ShownSize shown_seen;
+  const MetafileHook hook = [&](std::string_view extension, std::span<const std::uint8_t> bytes,
+                                 ShownSize shown) {
     seen.emplace_back(extension);
+    shown_seen = shown;
     bytes_seen = bytes.size();
     Picture p;
     p.pixels = gfx::Bitmap(2, 1);
@@ -68,8 +71,12 @@ TEST(DecodePicture, MetafilesGoToTheHook) {
   };
   const Bytes data(7, 0);
   const Picture p = DecodePicture(".WMF", data, hook);
-  DecodePicture("emf", data, hook);
+  EXPECT_EQ(shown_seen.width, 0);
+  DecodePicture("emf", data, hook, ShownSize{640, 480});
   EXPECT_EQ(seen, (std::vector<std::string>{"wmf", "emf"}));
+  // The size the picture is shown at reaches the hook.
+  EXPECT_EQ(shown_seen.width, 640);
+  EXPECT_EQ(shown_seen.height, 480);
   EXPECT_EQ(bytes_seen, 7u);
   EXPECT_EQ(p.pixels.At(1, 0), 0x445566u);
   EXPECT_TRUE(p.Transparent(0, 0));
@@ -79,14 +86,14 @@ TEST(DecodePicture, MetafilesGoToTheHook) {
 }
 
 TEST(DecodePicture, HookResultsMustHoldTogether) {
-  const MetafileHook wrong_mask = [](std::string_view, std::span<const std::uint8_t>) {
+  const MetafileHook wrong_mask = [](std::string_view, std::span<const std::uint8_t>, ShownSize) {
     Picture p;
     p.pixels = gfx::Bitmap(2, 2);
     p.alpha = {0, 255, 255};
     return p;
   };
-  const MetafileHook empty = [](std::string_view, std::span<const std::uint8_t>) { return Picture{}; };
-  const MetafileHook failing = [](std::string_view, std::span<const std::uint8_t>) -> Picture {
+  const MetafileHook empty = [](std::string_view, std::span<const std::uint8_t>, ShownSize) { return Picture{}; };
+  const MetafileHook failing = [](std::string_view, std::span<const std::uint8_t>, ShownSize) -> Picture {
     throw DecodeError("the platform could not play the metafile");
   };
   EXPECT_THROW(DecodePicture("wmf", Bytes{}, wrong_mask), DecodeError);
