@@ -183,6 +183,39 @@ TEST_F(DrawPictureTest, TransparentColourDoesNotBleedIntoAShrunkPicture) {
   EXPECT_EQ(target.At(0, 0), gfx::Rgb(128, 0, 128));
 }
 
+TEST_F(DrawPictureTest, PixelsOnPartOfThePicture) {
+  // A 3 x 1 picture with pixels only at its right end: one pixel A.
+  Picture p;
+  p.pixels = gfx::Bitmap(1, 1);
+  p.pixels.At(0, 0) = A;
+  p.full_width = 3;
+  p.full_height = 1;
+  p.left = 2;
+  DrawPicture(canvas, {1, 1, 4, 2}, p);  // natural size
+  DrawPicture(canvas, {4, 2, 1, 3}, p);  // mirrored: A at the left end
+  // Shrunk to one pixel, A covers a third of it: red and green 17 / 3 =
+  // 5.67, blue (17 + 2 x 255) / 3 = 175.67.
+  DrawPicture(canvas, {5, 3, 6, 4}, p);
+  EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, kBack, kBack, kBack, kBack},
+                                 {kBack, kBack, kBack, A, kBack, kBack},
+                                 {kBack, A, kBack, kBack, kBack, kBack},
+                                 {kBack, kBack, kBack, kBack, kBack, 0x0606B0}}));
+  // Enlarged, it draws as the whole picture with those pixels transparent.
+  Picture whole;
+  whole.pixels = gfx::Bitmap(3, 1);
+  whole.pixels.At(2, 0) = A;
+  whole.alpha = {0, 0, 255};
+  gfx::Bitmap expected{6, 4};
+  expected.Fill(kBack);
+  gfx::Canvas other(expected);
+  DrawPicture(other, {0, 0, 6, 4}, whole);
+  target.Fill(kBack);
+  DrawPicture(canvas, {0, 0, 6, 4}, p);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(target.At(x, y), expected.At(x, y)) << x << "," << y;
+  EXPECT_NE(target.At(5, 0), kBack);
+}
+
 TEST_F(DrawPictureTest, NaturalSizeAtAnOffset) {
   DrawPicture(canvas, {3, 1, 5, 3}, TwoByTwo({255, 0, 0, 255}));
   EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, kBack, kBack, kBack, kBack},
