@@ -34,7 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "authoring/addable.h"
 #include "authoring/build.h"
+#include "payload/format.h"
 #include "platform/files.h"
 #include "studio/undo.h"
 
@@ -176,7 +178,9 @@ class Document {
   // picture when saved.
   const ItemPtr& Preview() const { return preview_; }
   // The box pictures are fitted into and whether they are kept as they
-  // are: part of the document, which a save uses unless told otherwise.
+  // are, for the next save. A saver does not store them: New sets the box
+  // 1920 x 1080, Open keeps the pictures of the saver as they are
+  // (keep_originals), so a saver made elsewhere is not shrunk unasked.
   const SaveOptions& Options() const { return options_; }
 
   // Adds files at row `at` (-1: at the end) of the list, in the order
@@ -200,6 +204,7 @@ class Document {
   // An edit that changes nothing is not kept for undo.
   void SetTexts(const Texts& texts);
   void SetDefaults(const Defaults& defaults);
+  // Not an edit: the saver does not change until it is saved.
   void SetOptions(const SaveOptions& options);
   // A picture file, or "" for none (back to the gradient / the preview
   // made from the first picture). Returns the refusal, if any.
@@ -222,12 +227,17 @@ class Document {
   std::function<void(bool modified)> modified_changed;
 
  private:
-  class Edit;
-  friend class Edit;
   void Notify(const Change& change);
-  ItemPtr MakeItem(ItemKind kind, std::string name, std::string ext, ItemSource source);
-  std::optional<Refusal> CheckFile(List list, const std::string& path, ItemPtr& made);
-  void Load(const std::string& path);
+  std::shared_ptr<Item> MakeItem(ItemKind kind, std::string name, std::string ext, ItemSource source);
+  std::optional<Refusal> Check(authoring::Role role, const std::string& path, std::shared_ptr<Item>& made);
+  std::vector<ItemPtr>& Mutable(List list) { return list == List::kPictures ? pictures_ : melodies_; }
+  void InsertRows(List list, const std::vector<std::pair<int, ItemPtr>>& rows);
+  void RemoveRows(List list, const std::vector<std::pair<int, ItemPtr>>& rows);
+  void SetOrder(List list, const std::vector<ItemPtr>& order);
+  void Reset();
+  void ModifiedMaybeChanged();
+  bool InContent(const Item& item) const;
+  void CopyOut(Item& item);
 
   platform::FileSystem& files_;
   std::string path_;
@@ -238,11 +248,23 @@ class Document {
   SaveOptions options_;
   ItemPtr background_;
   ItemPtr preview_;
+  // What the saver holds beyond the document's own fields (reserved
+  // texts and header bytes), carried through a save unchanged.
+  payload::PayloadStrings strings_;
+  payload::PayloadHeader header_;
   // The program part of the saver the document came from.
   std::optional<ItemSource> player_;
   UndoStack undo_;
+  // Every item made, also those only the undo history holds, so a save can
+  // point them at the file they now live in.
+  std::vector<std::weak_ptr<Item>> made_;
   std::uint64_t next_id_ = 1;
+  std::uint64_t generation_ = 0;
   bool was_modified_ = false;
+  // Copies of items whose file a save replaced while only the undo history
+  // held them; removed with the document.
+  std::vector<std::string> copies_;
+  std::string copy_prefix_;
 };
 
 struct SaveCancelled : DocumentError {
@@ -264,6 +286,8 @@ class SaveJob {
   authoring::BuildRequest request_;
   std::atomic<bool> cancelled_{false};
   bool done_ = false;
+  bool finished_ = false;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace gs::studio
