@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "platform/files.h"
 #include "studio/document.h"
@@ -119,19 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, EditTable,
     ::testing::Values(
         EditCase{"AddAtEnd",
-                 [](DocumentTest& t, Document& d) {
-                   d.AddFiles(List::kPictures, {static_cast<EditTable&>(t).Picture("f.bmp")});
+                 [](DocumentTest& f, Document& d) {
+                   d.AddFiles(List::kPictures, {static_cast<EditTable&>(f).Picture("f.bmp")});
                  },
                  "pictures=a.bmp,b.bmp,c.bmp,d.bmp,e.bmp,f.bmp "},
         EditCase{"AddInFront",
-                 [](DocumentTest& t, Document& d) {
-                   auto& e = static_cast<EditTable&>(t);
+                 [](DocumentTest& f, Document& d) {
+                   auto& e = static_cast<EditTable&>(f);
                    d.AddFiles(List::kPictures, {e.Picture("f.bmp"), e.Picture("g.bmp")}, 0);
                  },
                  "pictures=f.bmp,g.bmp,a.bmp,b.bmp"},
         EditCase{"AddMelody",
-                 [](DocumentTest& t, Document& d) {
-                   auto& e = static_cast<EditTable&>(t);
+                 [](DocumentTest& f, Document& d) {
+                   auto& e = static_cast<EditTable&>(f);
                    WriteFile(e.dir / "m3.wav", Wav());
                    d.AddFiles(List::kMelodies, {e.dir / "m3.wav"}, 1);
                  },
@@ -153,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"StepMelodyDown", [](DocumentTest&, Document& d) { d.Step(List::kMelodies, {0}, +1); },
                  "melodies=m2.wav,m1.wav "},
         EditCase{"Replace",
-                 [](DocumentTest& t, Document& d) {
-                   EXPECT_FALSE(d.Replace(List::kPictures, 2, static_cast<EditTable&>(t).Picture("x.bmp")));
+                 [](DocumentTest& f, Document& d) {
+                   EXPECT_FALSE(d.Replace(List::kPictures, 2, static_cast<EditTable&>(f).Picture("x.bmp")));
                  },
                  "pictures=a.bmp,b.bmp,x.bmp,d.bmp,e.bmp "},
         EditCase{"Title", [](DocumentTest&, Document& d) { d.SetTexts(With(d.GetTexts(), &Texts::title, "Garden")); },
@@ -199,16 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "order=2 stretch=0 speed=10 effects=102 gradient=1 colours=0/8388608 flags=0111 "},
         EditCase{"Background",
-                 [](DocumentTest& t, Document& d) {
-                   EXPECT_FALSE(d.SetBackground(static_cast<EditTable&>(t).Picture("tile.bmp")));
+                 [](DocumentTest& f, Document& d) {
+                   EXPECT_FALSE(d.SetBackground(static_cast<EditTable&>(f).Picture("tile.bmp")));
                  },
                  "background=tile.bmp "},
         EditCase{"Preview",
-                 [](DocumentTest& t, Document& d) {
-                   EXPECT_FALSE(d.SetPreview(static_cast<EditTable&>(t).Picture("small.bmp")));
+                 [](DocumentTest& f, Document& d) {
+                   EXPECT_FALSE(d.SetPreview(static_cast<EditTable&>(f).Picture("small.bmp")));
                  },
                  "preview=small.bmp"}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DocumentTest, RemovingABackgroundOrPreviewIsAnEditToo) {
   ASSERT_FALSE(doc.SetBackground(Picture("tile.bmp")));
@@ -395,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, DefaultsLimits,
                                            Limit{"Stretch", &Defaults::stretch, 0, 2},
                                            Limit{"Speed", &Defaults::effect_speed, 1, 10},
                                            Limit{"Gradient", &Defaults::gradient_style, 1, 8}),
-                         [](const ::testing::TestParamInfo<Limit>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Limit>& p) { return std::string(p.param.name); });
 
 TEST_F(DocumentTest, EffectListsHoldOnlyTheChoosableEffects) {
   Defaults d = doc.GetDefaults();

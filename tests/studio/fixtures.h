@@ -4,6 +4,7 @@
 // a video that is only its signature, and a player program.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
