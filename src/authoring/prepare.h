@@ -26,7 +26,9 @@ struct PictureError : std::runtime_error {
 
 enum class Colour {
   Srgb,  // pictures with another profile become sRGB, also unfitted ones
-  Keep,  // the stored bytes stay; a converted picture keeps its numbers
+  // The stored bytes stay unless fitting or conversion rewrites them; a
+  // rewritten picture is made sRGB all the same.
+  Keep,
 };
 
 struct PrepareOptions {
