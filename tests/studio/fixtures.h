@@ -70,7 +70,10 @@ inline Bytes Bmp(int width, int height, gfx::Pixel colour) {
 // A PCM WAV of `samples` 8-bit mono samples at 8 kHz.
 inline Bytes Wav(std::uint32_t samples = 800) {
   Bytes out;
-  auto put = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+  out.reserve(44 + samples);
+  auto put = [&](const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+  };
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
