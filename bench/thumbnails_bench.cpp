@@ -21,6 +21,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -111,8 +112,9 @@ std::vector<std::uint8_t> Exif(const std::vector<std::uint8_t>& thumbnail) {
   Put32(t, static_cast<std::uint32_t>(thumbnail.size()));
   Put32(t, 0);
   t.insert(t.end(), thumbnail.begin(), thumbnail.end());
-  std::vector<std::uint8_t> out = {'E', 'x', 'i', 'f', 0, 0};
-  out.insert(out.end(), t.begin(), t.end());
+  std::vector<std::uint8_t> out(6 + t.size());
+  std::memcpy(out.data(), "Exif\0", 6);
+  std::memcpy(out.data() + 6, t.data(), t.size());
   return out;
 }
 
@@ -120,8 +122,8 @@ std::vector<std::uint8_t> Exif(const std::vector<std::uint8_t>& thumbnail) {
 auto Scene(int n) {
   return [n](int x, int y, JSAMPLE* rgb) {
     const double fx = x / static_cast<double>(kWidth), fy = y / static_cast<double>(kHeight);
-    const unsigned h = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663) ^
-                       static_cast<unsigned>(n * 83492791);
+    const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
+                       static_cast<unsigned>(n) * 83492791u;
     const int grain = static_cast<int>((h >> 7) % 24) - 12;
     const double wave = 40 * std::sin(fx * (9 + n) + fy * 7) * std::cos(fy * (5 + n));
     auto clamp = [](double v) { return static_cast<JSAMPLE>(v < 0 ? 0 : v > 255 ? 255 : v); };

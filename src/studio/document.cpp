@@ -70,10 +70,18 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Paths are UTF-8 whatever the system's code page.
+std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;
-  const bool same = std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), ec);
+  const bool same = std::filesystem::equivalent(PathOf(a), PathOf(b), ec);
   return !ec && same;
 }
 
@@ -127,6 +135,20 @@ int Percent(const SaveStatus& status) {
     return status.total > 0 ? static_cast<int>(std::int64_t{70} * status.done / status.total) : 0;
   if (status.bytes_total <= 0) return 100;
   return 70 + static_cast<int>(30 * status.bytes_done / status.bytes_total);
+}
+
+std::string FindInstalledPlayer(const std::string& program_path) {
+  if (program_path.empty()) return {};
+  const std::filesystem::path dir = PathOf(program_path).parent_path();
+  std::vector<std::filesystem::path> places = {dir / "glimmerset-player.scr"};
+#ifndef _WIN32
+  places.push_back(dir.parent_path() / "share" / "glimmerset" / "glimmerset-player.scr");
+#endif
+  for (const std::filesystem::path& place : places) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(place, ec)) return Utf8Of(place);
+  }
+  return {};
 }
 
 Document::Document(platform::FileSystem& files) : files_(files) {
@@ -520,7 +542,7 @@ std::unique_ptr<SaveJob> Document::BeginSave(const std::string& path) {
   else if (player_)
     r.player = {player_->path, player_->offset, player_->size, {}, "the player of '" + player_->path + "'"};
   else
-    throw DocumentError("no player program to put in front of the saver");
+    throw DocumentError("no player program to put in front of the saver: none is installed with the studio");
 
   for (const std::weak_ptr<Item>& weak : made_) {
     const std::shared_ptr<Item> item = weak.lock();

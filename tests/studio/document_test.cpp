@@ -490,3 +490,22 @@ TEST_F(DocumentTest, SavingANewDocumentWithoutAPlayerSaysSo) {
 
 }  // namespace
 }  // namespace gs::studio
+
+namespace gs::studio {
+namespace {
+
+TEST(FindInstalledPlayer, BesideTheProgramFirstThenInTheSharedFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  std::filesystem::create_directories(dir.path() / "share" / "glimmerset");
+  const std::string program = dir / "bin/glimmerset-studio";
+  EXPECT_EQ(FindInstalledPlayer(program), "");
+  EXPECT_EQ(FindInstalledPlayer(""), "");
+  WriteFile(dir / "share/glimmerset/glimmerset-player.scr", Text("MZ"));
+  EXPECT_EQ(FindInstalledPlayer(program), dir / "share/glimmerset/glimmerset-player.scr");
+  WriteFile(dir / "bin/glimmerset-player.scr", Text("MZ"));
+  EXPECT_EQ(FindInstalledPlayer(program), dir / "bin/glimmerset-player.scr");
+}
+
+}  // namespace
+}  // namespace gs::studio

@@ -284,7 +284,10 @@ TEST_F(SaveTest, AnEditDuringASaveKeepsTheDocumentModified) {
   auto doc = Authored();
   std::unique_ptr<SaveJob> job = doc->BeginSave(dir / "Garden.scr");
   job->Run();
-  doc->Remove(List::kPictures, {0});
+  // Same lists, another title: the saved file no longer is the document.
+  Texts t = doc->GetTexts();
+  t.title = "Changed meanwhile";
+  doc->SetTexts(t);
   EXPECT_THROW(doc->FinishSave(*job), DocumentError);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->Path(), "");
