@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "authoring/prepare.h"
+#include "authoring/raster.h"
 #include "imaging/picture.h"
 #include "payload/byte_io.h"
 #include "payload/reader.h"
@@ -266,9 +268,34 @@ std::shared_ptr<Item> Document::MakeItem(ItemKind kind, std::string name, std::s
   return item;
 }
 
+// JPEG and PNG photos of the show are checked from their header: a full
+// decode of a twelve-megapixel photo takes a tenth of a second, so a
+// folder of them would not be listed at once. Their pixels are decoded
+// soon after for the thumbnail, which shows a damaged one, and again when
+// the saver is built, which refuses it naming the file. Every other file
+// gets the whole check now.
+std::optional<std::string> QuickRefusal(platform::FileSystem& files, const std::string& path) {
+  const authoring::Format format = authoring::FormatOf(platform::FileExtension(path));
+  if (format != authoring::Format::Jpeg && format != authoring::Format::Png) return std::nullopt;
+  try {
+    const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(files, path);
+    authoring::ReadPictureHeader(bytes, format);
+    return std::string();
+  } catch (const authoring::PictureError& e) {
+    return std::string(e.what());
+  } catch (const platform::FileError& e) {
+    return std::string(e.what());
+  }
+}
+
 std::optional<Refusal> Document::Check(authoring::Role role, const std::string& path, std::shared_ptr<Item>& made) {
-  const authoring::Addable addable = authoring::CheckAddable(path, role);
-  if (!addable.ok) return Refusal{path, addable.reason};
+  std::optional<std::string> quick;
+  if (role == authoring::Role::Item) quick = QuickRefusal(files_, path);
+  if (quick && !quick->empty()) return Refusal{path, *quick};
+  if (!quick) {
+    const authoring::Addable addable = authoring::CheckAddable(path, role);
+    if (!addable.ok) return Refusal{path, addable.reason};
+  }
   const std::string ext = platform::FileExtension(path);
   ItemKind kind = ItemKind::kPicture;
   if (role == authoring::Role::Melody)

@@ -308,12 +308,16 @@ TEST_F(DocumentTest, FilesThatCannotGoInAreRefusedOneByOneAndTheOthersAdded) {
   const std::string broken = dir / "broken.bmp";
   WriteFile(broken, Text("BM not really a bitmap"));
   const std::string missing = dir / "missing.jpg";
+  // A JPEG cut short before its frame header says how large it is.
+  const std::string cut = dir / "cut.jpg";
+  WriteFile(cut, {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0});
   const std::vector<Refusal> refused =
-      doc.AddFiles(List::kPictures, {Picture("a.bmp"), text, broken, missing, Picture("b.bmp")});
-  ASSERT_EQ(refused.size(), 3u);
+      doc.AddFiles(List::kPictures, {Picture("a.bmp"), text, broken, missing, cut, Picture("b.bmp")});
+  ASSERT_EQ(refused.size(), 4u);
   EXPECT_EQ(refused[0].path, text);
   EXPECT_EQ(refused[1].path, broken);
   EXPECT_EQ(refused[2].path, missing);
+  EXPECT_EQ(refused[3].path, cut);
   for (const Refusal& r : refused) EXPECT_FALSE(r.reason.empty()) << r.path;
   EXPECT_NE(refused[0].reason.find(".txt"), std::string::npos) << refused[0].reason;
   EXPECT_EQ(Names(doc.Pictures()), "a.bmp,b.bmp");
