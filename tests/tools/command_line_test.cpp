@@ -51,10 +51,12 @@ TEST_F(CommandLine, UnpackWritesNoFilesForUnusedTexts) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_ / "out")) names.insert(entry.path().filename().string());
-  // No about text, web address or reserved texts were given.
-  EXPECT_EQ(names, (std::set<std::string>{"picture-001.bmp", "title.txt", "exit-address.txt", "default-effects.bin"}));
+  // No about text, web address or reserved texts were given; the preview
+  // is made from the first picture.
+  EXPECT_EQ(names, (std::set<std::string>{"picture-001.bmp", "preview.bmp", "title.txt", "exit-address.txt",
+                                          "default-effects.bin"}));
   EXPECT_EQ(gs::tools_test::ReadAll(dir_ / "out" / "exit-address.txt"), "https://example.org");
-  EXPECT_NE(r.out.find("4 files written"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("5 files written"), std::string::npos) << r.out;
 }
 
 }  // namespace
