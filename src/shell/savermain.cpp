@@ -452,29 +452,59 @@ std::string TSSWindow::MelodyFile(int index) const {
 
 void TSSWindow::LoadMelody(int index) {
   if (index < 0 || index >= MelodyCount()) return;
+  if (!StartMelody(index)) SkipFailedMelody();
+}
+
+bool TSSWindow::StartMelody(int index) {
+  platform::MediaPlayer& media = p_.Media();
   try {
     const payload::MediaEntry& entry = melodies_[static_cast<std::size_t>(index)];
     const payload::Layout layout = payload::MakeLayout(header_);
     payload::TempCopy copy =
         payload::TempCopy::Extract(temp_, p_.Command().ExecutablePath(), MelodyFile(index),
                                    static_cast<std::int32_t>(payload::MelodyPosition(layout, entry)), entry.Size);
-    platform::MediaPlayer& media = p_.Media();
     if (media.IsOpen()) media.Close();
     media.SetFileName(copy.Path());
-    media.Open();
-    media.Play();
+    try {
+      media.Open();
+      media.Play();
+    } catch (const std::exception&) {
+      // The device lets go of the copy before its owner deletes it.
+      try {
+        media.SetNotify(false);
+        media.Close();
+      } catch (const std::exception&) {
+      }
+      throw;
+    }
     // The device plays the file now; the melody's end deletes it.
     copy.Release();
+    return true;
   } catch (const std::exception&) {
-    // The show goes on without music.
+    return false;
+  }
+}
+
+void TSSWindow::SkipFailedMelody() {
+  const int count = MelodyCount();
+  failed_melodies_.resize(static_cast<std::size_t>(count), false);
+  while (Melodies.Valid(count)) {
+    failed_melodies_[static_cast<std::size_t>(Melodies.CurrentMelody)] = true;
+    if (std::find(failed_melodies_.begin(), failed_melodies_.end(), false) == failed_melodies_.end()) return;
+    Melodies.Advance(count, header_.ShuffleMelody != 0, header_.Loop != 0, rng_);
+    if (!Melodies.Valid(count) || StartMelody(Melodies.CurrentMelody)) return;
   }
 }
 
 void TSSWindow::MPlayNotify(platform::MediaResult result) {
-  if (result != platform::MediaResult::Successful || closed_) return;
+  // A play that failed ends as one that played to its end does, so that a
+  // broken video or melody hands over instead of holding the show.
+  const bool failed = result == platform::MediaResult::Failed;
+  if ((result != platform::MediaResult::Successful && !failed) || closed_) return;
   try {
     platform::MediaPlayer& media = p_.Media();
     media.SetNotify(false);
+    const bool melody_ended = !video_playing_;
     if (video_playing_) {
       // Whatever happens to the device or the file, the slides go on.
       const std::string file = media.FileName();
@@ -494,6 +524,11 @@ void TSSWindow::MPlayNotify(platform::MediaResult result) {
     if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
     // Muted music stays silent also after a video.
     if (header_.Mute) return;
+    if (melody_ended && failed) {
+      SkipFailedMelody();
+      return;
+    }
+    if (melody_ended) failed_melodies_.clear();
     Melodies.Advance(MelodyCount(), header_.ShuffleMelody != 0, header_.Loop != 0, rng_);
     if (Melodies.Valid(MelodyCount())) LoadMelody(Melodies.CurrentMelody);
   } catch (const std::exception&) {

@@ -108,6 +108,11 @@ class TSSWindow : public platform::PlatformEvents {
   int ImageCount() const { return static_cast<int>(images_.size()); }
   int MelodyCount() const { return static_cast<int>(melodies_.size()); }
   std::string MelodyFile(int index) const;
+  // Extracts, opens and plays one melody; false when any of it fails.
+  bool StartMelody(int index);
+  // Marks the current melody as one that cannot play and starts the next
+  // one that does; true while some melody has not failed yet.
+  void SkipFailedMelody();
   void RestartSlideTimer(long long milliseconds);
 
   platform::Platform& p_;
@@ -126,6 +131,9 @@ class TSSWindow : public platform::PlatformEvents {
   bool picture_shown_ = false;  // a stored picture (not the desktop copy) is on screen
   bool slide_timer_was_on_ = false;
   bool closed_ = false;
+  // The melodies that failed since one last played to its end: skipping
+  // stops once each of them has, so a list where none plays cannot loop.
+  std::vector<bool> failed_melodies_;
 };
 
 }  // namespace gs::shell
