@@ -15,6 +15,7 @@
 
 #include "qt/config_dialog.h"
 #include "qt/foreign_window.h"
+#include "platform/address.h"
 #include "qt/qt_platform.h"
 
 namespace gs::qt {
@@ -31,22 +32,16 @@ bool Contains(const QString& haystack, const char* needle) {
 
 }  // namespace
 
-bool IsOpenableAddress(const std::string& target) {
-  std::string lower = target;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* prefix : {"http://", "https://", "ftp://", "mailto:"})
-    if (lower.rfind(prefix, 0) == 0) return true;
-  return false;
-}
+bool IsOpenableAddress(const std::string& target) { return platform::OpenableAddress(target).has_value(); }
 
 // ------------------------------------------------------------ shell
 
 void QtShell::OpenDefault(const std::string& target, platform::WindowHandle) {
   // Only addresses are opened: a stored text naming a program or a file
   // must not start anything.
-  if (!IsOpenableAddress(target)) return;
-  const QUrl url(QString::fromLatin1(target.data(), static_cast<qsizetype>(target.size())), QUrl::StrictMode);
+  const std::optional<std::string> address = platform::OpenableAddress(target);
+  if (!address) return;
+  const QUrl url(QString::fromLatin1(address->data(), static_cast<qsizetype>(address->size())), QUrl::StrictMode);
   if (!url.isValid()) return;
   QDesktopServices::openUrl(url);
 }
