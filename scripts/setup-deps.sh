@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libxcb1-dev pkg-config
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   timgm6mb-soundfont xdotool x11-utils
+  xscreensaver xsecurelock procps
   zip unzip
 )
 missing=()
