@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 
 #include "shell/session.h"
@@ -261,6 +262,13 @@ struct BrokenMelodiesCase {
   bool shuffle, loop;
   std::vector<int> heard;  // melodies that play to their end, in stored order unless shuffled
 };
+
+void PrintTo(const BrokenMelodiesCase& c, std::ostream* os) {
+  static const char* const kFaults[] = {"open", "play", "reported"};
+  *os << kFaults[static_cast<int>(c.fault)] << " fails for";
+  for (const std::string& b : c.broken) *os << ' ' << b;
+  *os << (c.shuffle ? ", shuffled" : "") << (c.loop ? ", repeated" : "");
+}
 
 class ShowBrokenMelodies : public ::testing::TestWithParam<BrokenMelodiesCase> {};
 
