@@ -128,6 +128,17 @@ check "nothing stays in the temporary folder" temp_clean
 wait_for 5 test -s "$opened" || true
 check "the exit address is opened by the desktop's handler" grep -qx "http://example.org/after-show" "$opened"
 
+# An address written without a scheme is a web address, as on Windows.
+pack -o "$work/bare-address.scr" --title "GS Bare Address" --exit "www.example.org/after" --display stretch \
+  --effects none --mute "$c/red.bmp"
+: >"$opened"
+start "$work/bare-address.scr"
+screen_becomes 200 40 40 >/dev/null || true
+xdotool key space 2>/dev/null || true
+ended_ok || true
+wait_for 5 test -s "$opened" || true
+check "an exit address without a scheme is opened as https" grep -qx "https://www.example.org/after" "$opened"
+
 
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
