@@ -15,6 +15,7 @@
 
 #include "qt/config_dialog.h"
 #include "qt/qt_platform.h"
+#include "qt/wallpaper_fit.h"
 
 namespace gs::qt {
 namespace {
@@ -76,11 +77,16 @@ void QtShell::ApplyDesktopWallpaper() {
   auto key = p_.Registry().OpenCurrentUser("Control Panel\\Desktop", false);
   if (!key || !key->ValueExists("Wallpaper")) return;
   std::string path;
+  std::string style;
+  std::string tile;
   try {
     path = key->ReadString("Wallpaper");
+    if (key->ValueExists("WallpaperStyle")) style = key->ReadString("WallpaperStyle");
+    if (key->ValueExists("TileWallpaper")) tile = key->ReadString("TileWallpaper");
   } catch (const platform::RegistryError&) {
     return;
   }
+  const WallpaperFit fit = FitFromDesktopValues(style, tile);
   const QString file = QString::fromStdString(path);
   const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
   // The desktop's own setting, where one runs that has one; elsewhere the
@@ -90,12 +96,22 @@ void QtShell::ApplyDesktopWallpaper() {
   if (Contains(desktop, "GNOME") || Contains(desktop, "Unity") || Contains(desktop, "Budgie")) {
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty()) return;
+    const QString schema = QStringLiteral("org.gnome.desktop.background");
     for (const char* name : {"picture-uri", "picture-uri-dark"})
-      QProcess::startDetached(gsettings, {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
-                                          QLatin1String(name), uri});
+      QProcess::startDetached(gsettings, {QStringLiteral("set"), schema, QLatin1String(name), uri});
+    QProcess::startDetached(gsettings, {QStringLiteral("set"), schema, QStringLiteral("picture-options"),
+                                        QLatin1String(GnomePictureOptions(fit))});
   } else if (Contains(desktop, "KDE")) {
     const QString apply = QStandardPaths::findExecutable(QStringLiteral("plasma-apply-wallpaperimage"));
     if (!apply.isEmpty()) QProcess::startDetached(apply, {file});
+    // Plasma's tool takes no placement: its shell's script sets it, a
+    // script that holds the number and nothing taken from the saver.
+    const QString send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (!send.isEmpty())
+      QProcess::startDetached(send, {QStringLiteral("--session"), QStringLiteral("--type=method_call"),
+                                     QStringLiteral("--dest=org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                     QStringLiteral("org.kde.PlasmaShell.evaluateScript"),
+                                     QStringLiteral("string:") + QString::fromStdString(PlasmaFillModeScript(fit))});
   }
 }
 
