@@ -477,7 +477,9 @@ done
 start "$work/cycle.scr"
 screen_becomes 200 40 40 >/dev/null || true
 check "SIGUSR1: the second picture comes" screen_becomes 40 160 60 15
-kill -USR1 "$pid"
+# To the player itself: timeout, which starts it, passes on only the
+# signals that end a program.
+kill -USR1 "$(pgrep -P "$pid" | head -1)" 2>/dev/null || true
 check "  ...and SIGUSR1 shows the first again at once" screen_becomes 200 40 40 4
 check "  ...and the show runs on" running
 stop

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <fstream>
 
@@ -590,6 +593,63 @@ TEST_F(Platform, AResizedWindowIsLaidOutAgainForItsNewSize) {
   EXPECT_EQ(shown.At(0, 0), red);
   EXPECT_EQ(shown.At(width / 2, height / 2), red);
   saver.Window().Close();
+}
+
+Q_LOGGING_CATEGORY(kMediaPlayerLog, "qt.multimedia.player")
+
+// Standard error of this process while `work` runs.
+template <typename Work>
+std::string StandardErrorOf(const QString& folder, Work work) {
+  const std::string path = (folder + "/stderr.txt").toStdString();
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(file, 2);
+  ::close(file);
+  work();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Lines(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Without a sound device every melody's start makes the sound libraries
+// complain anew; the first complaint is said once.
+TEST_F(Platform, TheSoundLibrariesComplaintsAreSaidOnce) {
+  std::string why;
+  const MediaModule* module = LoadMediaModule(MediaModuleFolders(), why);
+  ASSERT_NE(module, nullptr) << why;
+  void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  using ErrorFunction = void (*)(const char*, int, const char*, int, const char*, ...);
+  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
+  p.SetConfigMode();
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  const std::string said = StandardErrorOf(dir_.path(), [&] {
+    ModuleMedia media(p, panel, MediaModuleFolders());
+    media.SetFileName(WriteWav(dir_.path()));
+    media.Open();
+    for (int melody = 0; melody < 3; ++melody) {
+      qCWarning(kMediaPlayerLog) << "Failed to connect";
+      if (alsa == nullptr) alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+      if (alsa != nullptr) {
+        auto** error = reinterpret_cast<ErrorFunction*>(::dlsym(alsa, "snd_lib_error"));
+        if (error != nullptr && *error != nullptr) (*error)("pcm.c", 1, "open", 2, "Unknown PCM %s", "default");
+      }
+    }
+    media.Close();
+  });
+  EXPECT_EQ(Lines(said, "Failed to connect"), 1) << said;
+  ASSERT_NE(alsa, nullptr) << "ALSA is not installed";
+  EXPECT_EQ(Lines(said, "Unknown PCM default"), 1) << said;
+  EXPECT_EQ(Lines(said, "glimmerset-player: sound:"), 1) << said;
 }
 
 }  // namespace
