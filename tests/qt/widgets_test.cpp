@@ -621,35 +621,41 @@ int Lines(const std::string& text, const std::string& part) {
 }
 
 // Without a sound device every melody's start makes the sound libraries
-// complain anew; the first complaint is said once.
-TEST_F(Platform, TheSoundLibrariesComplaintsAreSaidOnce) {
+// complain anew; the first complaint is said once. Whether this process
+// has said it already (a melody played in an earlier test) is unknown, so
+// the check runs in a process of its own.
+bool SoundComplaintsAreSaidOnce(const QString& folder) {
   std::string why;
-  const MediaModule* module = LoadMediaModule(MediaModuleFolders(), why);
-  ASSERT_NE(module, nullptr) << why;
-  void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (LoadMediaModule(MediaModuleFolders(), why) == nullptr) return false;
   using ErrorFunction = void (*)(const char*, int, const char*, int, const char*, ...);
   QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
   p.SetConfigMode();
   QWidget parent;
   QtVideoPanel panel(&parent);
-  const std::string said = StandardErrorOf(dir_.path(), [&] {
+  bool alsa_found = false;
+  const std::string said = StandardErrorOf(folder, [&] {
     ModuleMedia media(p, panel, MediaModuleFolders());
-    media.SetFileName(WriteWav(dir_.path()));
+    media.SetFileName(WriteWav(folder));
     media.Open();
     for (int melody = 0; melody < 3; ++melody) {
       qCWarning(kMediaPlayerLog) << "Failed to connect";
-      if (alsa == nullptr) alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-      if (alsa != nullptr) {
-        auto** error = reinterpret_cast<ErrorFunction*>(::dlsym(alsa, "snd_lib_error"));
-        if (error != nullptr && *error != nullptr) (*error)("pcm.c", 1, "open", 2, "Unknown PCM %s", "default");
+      void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+      auto** error = alsa ? reinterpret_cast<ErrorFunction*>(::dlsym(alsa, "snd_lib_error")) : nullptr;
+      if (error != nullptr && *error != nullptr) {
+        alsa_found = true;
+        (*error)("pcm.c", 1, "open", 2, "Unknown PCM %s", "default");
       }
     }
     media.Close();
   });
-  EXPECT_EQ(Lines(said, "Failed to connect"), 1) << said;
-  ASSERT_NE(alsa, nullptr) << "ALSA is not installed";
-  EXPECT_EQ(Lines(said, "Unknown PCM default"), 1) << said;
-  EXPECT_EQ(Lines(said, "glimmerset-player: sound:"), 1) << said;
+  std::fprintf(stderr, "%s", said.c_str());
+  return alsa_found && Lines(said, "Failed to connect") == 1 && Lines(said, "Unknown PCM default") == 1 &&
+         Lines(said, "glimmerset-player: sound:") == 1;
+}
+
+TEST_F(Platform, TheSoundLibrariesComplaintsAreSaidOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(SoundComplaintsAreSaidOnce(dir_.path()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
