@@ -206,6 +206,11 @@ temp_clean() {
   left=$(ls -A "$temp_dir" 2>/dev/null || true)
   [ -z "$left" ] || { echo "  left in the temporary folder: $left"; return 1; }
 }
+copies_gone() {  # while a player runs: its folder is there, and empty
+  local left
+  left=$(find "$temp_dir" -mindepth 2 2>/dev/null || true)
+  [ -z "$left" ] || { echo "  copies left: $left"; return 1; }
+}
 ended_ok() { ended_within 15 && [ "$status" -eq 0 ]; }
 
 # --- the show, full screen ----------------------------------------------------------
@@ -487,7 +492,7 @@ stop
 start "$work/video.scr"
 check "a video plays inside the show" screen_becomes 230 200 30
 check "  ...and at its end the next picture follows" screen_becomes 40 160 60 20
-check "  ...and its copy is gone" temp_clean
+check "  ...and its copy is gone" copies_gone
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 
@@ -515,7 +520,7 @@ if pack -o "$work/mpeg.scr" --title "GS MPEG" --display stretch --seconds 30 --o
   start "$work/mpeg.scr"
   check "an MPEG video plays inside the show" screen_becomes 230 200 30
   check "  ...and three in a row each hand over to the next, then to a picture" screen_becomes 40 160 60 45
-  check "  ...and its copy is gone" temp_clean
+  check "  ...and its copy is gone" copies_gone
   xdotool key space 2>/dev/null || true
   check "  ...and a key ends the show" ended_ok
 else
