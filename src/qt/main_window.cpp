@@ -254,7 +254,6 @@ QtPlatform::QtPlatform(const Options& options, std::unique_ptr<Presentation> pre
 QtPlatform::~QtPlatform() {
   media_.reset();
   about_.reset();
-  presentation_->RemoveCovers();
   main_.reset();
   // The window lent by a host goes after ours, its child.
   presentation_.reset();

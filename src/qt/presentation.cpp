@@ -79,7 +79,7 @@ void Presentation::RemoveCovers() {
     retired_covers_.push_back(std::move(cover));
   }
   covers_.clear();
-  QTimer::singleShot(0, [this] { retired_covers_.clear(); });
+  QTimer::singleShot(0, &lifetime_, [this] { retired_covers_.clear(); });
 }
 
 // ------------------------------------------------------------ full screen

@@ -18,6 +18,7 @@
 // the covers of the other screens, whether the core's input watch sees
 // input, whether a message box can be answered, how the window follows a
 // resize, and whether the end of the run is the host's or the user's.
+#include <QObject>
 #include <QSize>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,8 @@ class Presentation {
  private:
   std::vector<std::unique_ptr<QWidget>> covers_;
   std::vector<std::unique_ptr<QWidget>> retired_covers_;
+  // Ends with the presentation, and with it what was queued for later.
+  QObject lifetime_;
 };
 
 std::unique_ptr<Presentation> MakePresentation(const Options& options);
