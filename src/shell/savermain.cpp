@@ -97,9 +97,13 @@ void TSSWindow::FormCreate() {
   rng_.Seed(p_.Pump().ClockSeed());
   BackgroundBitmap = gfx::Bitmap();
   if (!ReadData(false)) return;
+  StartShow(p_.Media().NotifyValue());
+}
+
+void TSSWindow::StartShow(platform::MediaResult last) {
   if (!header_.Mute) {
     if (header_.ShuffleMelody) {
-      MPlayNotify(p_.Media().NotifyValue());
+      MPlayNotify(last);
     } else {
       LoadMelody(Melodies.CurrentMelody);
     }
@@ -120,6 +124,73 @@ void TSSWindow::FormCreate() {
     RestartSlideTimer(header_.DesktopStart ? 1 : static_cast<long long>(header_.Seconds) * 1000);
   } else {
     p_.SlideTimer().SetEnabled(false);
+  }
+}
+
+void TSSWindow::RestartShow() {
+  if (!SaverActive || PreviewMode || closed_) return;
+  if (transitions_.InTransition) {
+    // The picture load that started the effect must finish first; the
+    // restart follows it.
+    restart_pending_ = true;
+    return;
+  }
+  restart_pending_ = false;
+  p_.SlideTimer().SetEnabled(false);
+  StopMedia();
+  video_playing_ = false;
+  p_.Video().Hide();
+  Melodies = music::MelodyPlaylist{};
+  failed_melodies_.clear();
+  ImageDeck.clear();
+  plain_draw_ = true;
+  // The shuffled pass starts as at the first start, whatever the device
+  // reported when it was stopped.
+  StartShow(platform::MediaResult::Successful);
+}
+
+void TSSWindow::Recompose() {
+  if (!SaverActive || closed_) return;
+  if (PreviewMode) {
+    LoadPreviewImage();
+    return;
+  }
+  if (transitions_.InTransition) {
+    recompose_pending_ = true;
+    return;
+  }
+  recompose_pending_ = false;
+  const int width = p_.Window().ClientWidth();
+  const int height = p_.Window().ClientHeight();
+  if (width <= 0 || height <= 0 || BackgroundBitmap.Empty()) return;
+  PaintBackground(p_.Files().TempFolder());
+  if (video_playing_) {
+    DrawOnImage(OnBackground(width, height));
+    const gfx::Rect natural = p_.Media().DisplayRect();
+    const slideshow::PanelBounds b = slideshow::VideoPanelBounds(
+        header_.Stretch, p_.Window().Width(), p_.Window().Height(), p_.System().ScreenWidth(),
+        p_.System().ScreenHeight(), natural.right, natural.bottom);
+    p_.Video().SetBounds(b.left, b.top, b.width, b.height);
+    p_.Media().SetDisplayRect(p_.Video().ClientRect());
+  } else if (picture_shown_ && shown_image_ >= 0) {
+    // Drawn again by the display mode, without an effect.
+    const bool plain = plain_draw_;
+    plain_draw_ = true;
+    LoadImage(shown_image_);
+    plain_draw_ = plain;
+  } else if (!picture_shown_ && header_.DesktopStart) {
+    LoadImage(-1);
+  } else {
+    DrawOnImage(OnBackground(width, height));
+  }
+}
+
+void TSSWindow::RunPending() {
+  if (closed_) return;
+  if (restart_pending_) {
+    RestartShow();
+  } else if (recompose_pending_) {
+    Recompose();
   }
 }
 
@@ -163,7 +234,9 @@ void TSSWindow::FormClose() {
       if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
     } catch (const std::exception&) {
     }
-    if (SaverActive && !strings_[payload::kExitAddress].empty()) {
+    // The address is the author's word to a user leaving the show; a host
+    // that ends it (unblanking, cycling to another saver) is no such user.
+    if (SaverActive && !ended_by_host_ && !strings_[payload::kExitAddress].empty()) {
       p_.System().OpenDefault(strings_[payload::kExitAddress], 0);
     }
     if (!SaverActive) {
@@ -180,6 +253,35 @@ void TSSWindow::FormClose() {
     images_.clear();
   }
   temp_.RetryLeftovers();
+}
+
+void TSSWindow::EndedWhileStarting() {
+  if (closed_) return;
+  closed_ = true;
+  transitions_.StopRequested = true;
+  p_.SlideTimer().SetEnabled(false);
+  p_.DemoTimer().SetEnabled(false);
+  FormHide();
+  if (SaverActive && !PreviewMode) StopMedia();
+  try {
+    temp_.Delete(p_.Files().TempFolder() + payload::kDataTempName);
+  } catch (const std::exception&) {
+  }
+  temp_.RetryLeftovers();
+}
+
+void TSSWindow::StopMedia() {
+  const std::string playing = p_.Media().FileName();
+  try {
+    p_.Media().SetNotify(false);
+    p_.Media().Close();
+  } catch (const std::exception&) {
+  }
+  if (!playing.empty()) temp_.Delete(playing);
+  try {
+    if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
+  } catch (const std::exception&) {
+  }
 }
 
 // ---------------------------------------------------------------- input
@@ -600,9 +702,26 @@ void TSSWindow::OnCloseRequested() {
   Guarded([&] { Close(); });
 }
 
+void TSSWindow::OnHostEnded() {
+  Guarded([&] {
+    ended_by_host_ = true;
+    Close();
+  });
+}
+
+void TSSWindow::OnRestartRequested() {
+  Guarded([&] { RestartShow(); });
+}
+
+void TSSWindow::OnResized() {
+  Guarded([&] { Recompose(); });
+}
+
 void TSSWindow::OnSlideTimer() {
   Guarded([&] {
-    if (!closed_) TimerTimer();
+    if (closed_) return;
+    TimerTimer();
+    RunPending();
   });
 }
 
