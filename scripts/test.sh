@@ -153,6 +153,11 @@ if [ -x build/native/bin/glimmerset-player ]; then
   bash "$root/tests/qt/integration.sh" build/native 2>&1 | tee "$log"
   count_integration "Linux player integration" "$log"
   rm -f "$log"
+  step "the Linux player in xscreensaver and xsecurelock"
+  log=$(mktemp)
+  bash "$root/tests/qt/hosts.sh" build/native 2>&1 | tee "$log"
+  count_integration "Linux player in real hosts" "$log"
+  rm -f "$log"
 fi
 build native-asan && { step "test native-asan"; run_ctest native-asan build/native-asan; }
 

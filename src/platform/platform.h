@@ -108,6 +108,18 @@ class PlatformEvents {
   // ending the preview). The core runs its close handler and then calls
   // Application::Terminate.
   virtual void OnCloseRequested() = 0;
+  // The program that runs the show ends it (it asks the process to end, or
+  // the window it lent the show went away): the show closes as on a close
+  // request, but nobody chose to leave it, so nothing meant for the user
+  // leaving (the exit address) is opened. Where hosts never end a run, this
+  // is a close request.
+  virtual void OnHostEnded() { OnCloseRequested(); }
+  // The host asks for the show to begin again from its start (a screen
+  // locker resetting its saver). Nothing happens where no host asks.
+  virtual void OnRestartRequested() {}
+  // The main window's client area has a new size (a window dragged larger,
+  // a host resizing the window it lent); the image control has it already.
+  virtual void OnResized() {}
   // A tick of the slide timer or of the demo timer.
   virtual void OnSlideTimer() = 0;
   virtual void OnDemoTimer() = 0;

@@ -52,9 +52,22 @@ std::string LineText(const std::string& text) {
 // ------------------------------------------------------------ timers
 
 QtTimer::QtTimer(QtPlatform& platform, int interval, void (platform::PlatformEvents::*tick)())
-    : p_(platform), interval_(interval) {
-  QObject::connect(&timer_, &QTimer::timeout, [this, tick] {
-    p_.Deliver([tick](platform::PlatformEvents& events) { (events.*tick)(); });
+    : p_(platform), interval_(interval), tick_(tick) {
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+}
+
+void QtTimer::Tick() {
+  if (!p_.Blocking()) {
+    p_.Deliver([tick = tick_](platform::PlatformEvents& events) { (events.*tick)(); });
+    return;
+  }
+  if (held_) return;
+  held_ = true;
+  p_.Deliver([this](platform::PlatformEvents& events) {
+    // Switched off meanwhile, the timer has nothing more to say.
+    if (!held_) return;
+    held_ = false;
+    (events.*tick_)();
   });
 }
 
@@ -65,6 +78,7 @@ void QtTimer::SetInterval(int milliseconds) {
 }
 
 void QtTimer::SetEnabled(bool enabled) {
+  if (!enabled) held_ = false;
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Apply();
@@ -98,6 +112,11 @@ std::uint64_t QtPump::ClockSeed() {
 
 QtApplication::QtApplication(QtPlatform& p) : p_(p) { QCoreApplication::instance()->installEventFilter(this); }
 
+void QtApplication::SetInputWatch(bool installed) {
+  // Where a host owns input, it decides when the show ends.
+  watch_ = installed && p_.Presenting().WatchesInput();
+}
+
 void QtApplication::Terminate() {
   if (terminated_) return;
   terminated_ = true;
@@ -107,17 +126,19 @@ void QtApplication::Terminate() {
 
 void QtApplication::MessageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) {
   const bool stop = icon == platform::MessageIcon::Stop;
+  const std::string& saver = p_.Opts().saver;
   if (stop) {
     failed_ = true;
-    std::fprintf(stderr, "%s\n", LineText(text).c_str());
+    // The message names no file; the saver's path says which one failed.
+    std::fprintf(stderr, "%s\nSaver file: %s\n", LineText(text).c_str(), saver.c_str());
     std::fflush(stderr);
   }
-  // Inside someone else's window (xscreensaver, a preview) nobody could
-  // answer a box: the line on standard error is all.
-  const RunMode mode = p_.Opts().mode;
-  if (mode == RunMode::Embedded || mode == RunMode::Preview || mode == RunMode::Root) return;
+  // Where a host owns the screen nobody could answer a box: the lines on
+  // standard error are all.
+  if (!p_.Presenting().AsksTheUser()) return;
   QMessageBox box(stop ? QMessageBox::Critical : QMessageBox::Information, FromWindows1252(caption),
                   FromWindows1252(LineText(text)), QMessageBox::Ok);
+  if (stop) box.setDetailedText(QString::fromStdString(saver));
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   p_.BeginBlocking();
   box.exec();

@@ -58,6 +58,14 @@ int main(int argc, char** argv) {
   }
   if (options.mode == gs::qt::RunMode::PrintEntry) return PrintXscreensaverEntry(options);
 
+  // Without a display Qt would abort with a message of its own and a core
+  // dump; a line of ours says what is missing.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::fprintf(stderr, "glimmerset-player: no display to show on (DISPLAY is not set)\n");
+    return 1;
+  }
+
   // Qt takes its own options (-display ...) from what it is given; ours
   // are parsed already.
   // Qt 6.4's other media back-end (FFmpeg) crashes where there is no sound
@@ -69,17 +77,25 @@ int main(int argc, char** argv) {
   QApplication app(qt_argc, qt_argv);
   QApplication::setApplicationName(QStringLiteral("glimmerset-player"));
   QApplication::setQuitOnLastWindowClosed(false);
+  // Installed before the show starts, so that a signal that comes while it
+  // starts waits in the event loop for the run to end cleanly.
+  gs::qt::QtPlatform* running = nullptr;
+  const gs::qt::TerminationSignals host_signals(
+      [&running] {
+        if (running) running->HostEnded();
+      },
+      [&running] {
+        if (running) running->RestartRequested();
+      });
   int status = 0;
   {
-    gs::qt::QtPlatform platform(options);
+    gs::qt::QtPlatform platform(options, gs::qt::MakePresentation(options));
+    running = &platform;
     gs::shell::Saver saver(platform);
-    const gs::qt::TerminationSignals termination([&platform] {
-      if (gs::platform::PlatformEvents* events = platform.Events()) events->OnCloseRequested();
-      platform.App().Terminate();
-    });
     saver.Start();
     platform.Run();
     status = platform.AppService().Failed() ? 1 : 0;
+    running = nullptr;
   }
   return status;
 }

@@ -13,6 +13,7 @@
 #include "qt/config_dialog.h"
 #include "qt/foreign_window.h"
 #include "qt/media_loader.h"
+#include "qt/run_files.h"
 #include "qt/text.h"
 #include "qt/qt_platform.h"
 
@@ -20,6 +21,7 @@ namespace gs::qt {
 namespace {
 
 constexpr int kFirstPictureWaitMs = 1000;
+constexpr int kResizePauseMs = 50;
 
 // The core's pixel is 0x00RRGGBB in native byte order, which is the layout
 // of Format_RGB32 (whose top byte Qt ignores): the bitmap is shown as is.
@@ -169,25 +171,13 @@ void QtMainWindow::Show() {
   MainWidget& w = p_.Main();
   if (p_.Destroying()) return;
   w.show();
-  const RunMode mode = p_.Opts().mode;
-  if (mode == RunMode::FullScreen) {
-    w.raise();
-    w.activateWindow();
-    // A show owns the keyboard: a key must end it even where the desktop
-    // keeps the focus elsewhere.
-    w.grabKeyboard();
-  } else if (mode == RunMode::Window || mode == RunMode::Config) {
-    w.raise();
-    w.activateWindow();
-  }
+  p_.Presenting().Shown(w);
   p_.ImageWidget().Present();
 }
 
 void QtMainWindow::Hide() {
-  p_.Main().releaseKeyboard();
+  p_.Presenting().Hiding(p_.Main());
   p_.Main().hide();
-  // The covers go with the show's window; the host removes them after.
-  for (auto& black : p_.BlackScreens()) black->hide();
 }
 
 void QtMainWindow::Destroy() {
@@ -218,13 +208,24 @@ void QtMainWindow::DrawImageText(int x, int y, const std::string& text) {
 
 // ------------------------------------------------------------ platform
 
-QtPlatform::QtPlatform(const Options& options)
+QtPlatform::QtPlatform(const Options& options, std::unique_ptr<Presentation> presentation)
     : options_(options),
-      files_(platform::MakeFileSystem()),
+      presentation_(std::move(presentation)),
+      files_(std::make_unique<RunFiles>(platform::MakeFileSystem())),
       registry_(SettingsRegistry::DefaultFolder()),
-      command_(options),
+      command_(CoreArguments(options), options.saver),
       slide_timer_(*this, 5000, &platform::PlatformEvents::OnSlideTimer),
       demo_timer_(*this, 200, &platform::PlatformEvents::OnDemoTimer) {
+  presentation_->SetEvents({[this] { HostEnded(); },
+                            [this] {
+                              app_->MarkFailed();
+                              app_->Terminate();
+                            }});
+  resize_pause_.setSingleShot(true);
+  resize_pause_.setInterval(kResizePauseMs);
+  QObject::connect(&resize_pause_, &QTimer::timeout, [this] {
+    Deliver([](platform::PlatformEvents& events) { events.OnResized(); });
+  });
   app_ = std::make_unique<QtApplication>(*this);
   main_ = std::make_unique<MainWidget>(*this);
   main_->setWindowTitle(QStringLiteral("Screen Saver"));
@@ -253,10 +254,9 @@ QtPlatform::QtPlatform(const Options& options)
 QtPlatform::~QtPlatform() {
   media_.reset();
   about_.reset();
-  black_screens_.clear();
-  retired_covers_.clear();
   main_.reset();
-  foreign_.reset();
+  // The window lent by a host goes after ours, its child.
+  presentation_.reset();
 }
 
 platform::MediaPlayer& QtPlatform::Media() { return *media_; }
@@ -265,18 +265,27 @@ platform::AboutBox& QtPlatform::About() { return *about_; }
 
 void QtPlatform::LayoutChildren() {
   if (config_mode_) return;
+  const bool changed = image_->Width() != main_->width() || image_->Height() != main_->height();
   image_->setGeometry(0, 0, main_->width(), main_->height());
   image_->Resize(main_->width(), main_->height());
+  // Before the window shows, the core lays the show out for the size it
+  // reads then.
+  if (changed && main_->isVisible()) WindowResized();
 }
 
-void QtPlatform::RemoveCovers() {
-  if (black_screens_.empty()) return;
-  for (auto& black : black_screens_) {
-    black->hide();
-    retired_covers_.push_back(std::move(black));
-  }
-  black_screens_.clear();
-  QTimer::singleShot(0, main_.get(), [this] { retired_covers_.clear(); });
+void QtPlatform::WindowResized() {
+  // A drag resizes the window many times a second; each layout decodes the
+  // picture again, so the core is told once the size holds still.
+  if (!destroying_) resize_pause_.start();
+}
+
+void QtPlatform::HostEnded() {
+  if (events_ && !app_->Terminated()) events_->OnHostEnded();
+  app_->Terminate();
+}
+
+void QtPlatform::RestartRequested() {
+  Deliver([](platform::PlatformEvents& events) { events.OnRestartRequested(); });
 }
 
 void QtPlatform::Run() {

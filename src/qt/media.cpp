@@ -1,13 +1,81 @@
 #include "qt/media.h"
 
+#include <dlfcn.h>
+
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaMetaData>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace gs::qt {
+namespace {
+
+// Without a sound device the sound libraries complain each time a melody
+// opens the device: a dozen lines of ALSA, OpenAL and Qt per melody, every
+// loop of the playlist. The first complaint is said once, as a line of ours;
+// the repeats say nothing new.
+std::atomic<bool> g_sound_said{false};
+
+void SaySoundTroubleOnce(const char* what) {
+  if (g_sound_said.exchange(true)) return;
+  std::fprintf(stderr, "glimmerset-player: sound: %s (said once; melodies may play silently)\n", what);
+  std::fflush(stderr);
+}
+
+// ALSA's error handler, as snd_lib_error_set_handler takes it.
+void AlsaError(const char*, int, const char*, int, const char* format, ...) {
+  if (g_sound_said.load()) return;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  SaySoundTroubleOnce(text);
+}
+
+QtMessageHandler g_previous_handler = nullptr;
+
+// Qt's media warnings repeat with every melody as well: each distinct one
+// is passed on once.
+void OnceForMedia(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && context.category != nullptr && QByteArray(context.category).startsWith("qt.multimedia")) {
+    static std::mutex mutex;
+    static std::set<QString> said;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!said.insert(message).second) return;
+  }
+  if (g_previous_handler != nullptr) {
+    g_previous_handler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
+
+void QuietSoundLibraries() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // OpenAL's own log is its errors on standard error; ALSA's below say
+    // the same once.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // The library GStreamer's sound outputs load; it stays loaded with them.
+    if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+      if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&AlsaError);
+    }
+    g_previous_handler = qInstallMessageHandler(&OnceForMedia);
+  });
+}
+
+}  // namespace
 
 QtMedia::~QtMedia() {
   playing_ = false;
@@ -139,7 +207,10 @@ void QtMedia::Play() {
 
 namespace {
 
-std::unique_ptr<platform::MediaPlayer> MakePlayer(MediaHost& host) { return std::make_unique<QtMedia>(host); }
+std::unique_ptr<platform::MediaPlayer> MakePlayer(MediaHost& host) {
+  QuietSoundLibraries();
+  return std::make_unique<QtMedia>(host);
+}
 
 QWidget* MakeVideoWidget(QWidget* parent) {
   auto* widget = new QVideoWidget(parent);

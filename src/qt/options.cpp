@@ -108,7 +108,9 @@ std::string XscreensaverEntry(const std::string& title, const std::string& progr
     name += c;
   }
   if (name.empty()) name = "Glimmerset";
-  return "\"" + name + "\" " + ShellQuote(program) + " --root " + ShellQuote(saver);
+  // An entry of the list ends with \n (a new line for xscreensaver) and a
+  // backslash that carries the resource on to the next line of the file.
+  return "\"" + name + "\" " + ShellQuote(program) + " --root " + ShellQuote(saver) + " \\n\\";
 }
 
 }  // namespace gs::qt

@@ -44,7 +44,8 @@ std::optional<std::uintptr_t> ParseWindowId(const std::string& text);
 // The Windows-style switches the core's host derives its mode from.
 std::vector<std::string> CoreArguments(const Options& options);
 
-// The line for xscreensaver's "programs:" resource. The saver's path and
+// The line for xscreensaver's "programs:" resource, ending with the \n and
+// the backslash that close an entry of that list. The saver's path and
 // the program's path are quoted for the shell xscreensaver runs them with,
 // and the title loses whatever would end the quoted name early.
 std::string XscreensaverEntry(const std::string& title, const std::string& program, const std::string& saver);

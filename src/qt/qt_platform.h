@@ -9,7 +9,9 @@
 //   QtApplication  title, end of the run, input watch, message boxes
 //   QtMainWindow   the main window
 //   QtShell        addresses, screen, desktop copy, wallpaper
-//   QtSaverSystem  full screen, foreign windows (xscreensaver), dialog mode
+//   QtSaverSystem  the host's window steps, handed to the presentation
+//   Presentation   what differs between the run modes (presentation.h)
+//   RunFiles       files, with a temporary folder of this run's own
 //   ModuleMedia    melodies and videos, from the media module (media_loader.h)
 //   QtConfigPanel, QtAboutBox  the dialogs (config_dialog.h)
 //   SettingsRegistry           the registry over settings files
@@ -26,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "qt/options.h"
+#include "qt/presentation.h"
 #include "qt/settings_registry.h"
 
 namespace gs::qt {
@@ -34,7 +37,6 @@ class QtPlatform;
 class ModuleMedia;
 class QtConfigPanel;
 class QtAboutBox;
-class ForeignWindow;
 
 // The widget that presents a gfx::Bitmap; the bitmap has the widget's size.
 // Changes are gathered and repainted at the next message-processing point.
@@ -99,10 +101,15 @@ class QtTimer : public platform::Timer {
 
  private:
   void Apply();
+  void Tick();
   QtPlatform& p_;
   QTimer timer_;
   int interval_;
   bool enabled_ = false;
+  void (platform::PlatformEvents::*tick_)();
+  // A tick that came while a command blocked: as a window timer's, one at
+  // most, and gone when the timer is switched off.
+  bool held_ = false;
 };
 
 class QtPump : public platform::MessagePump {
@@ -125,7 +132,7 @@ class QtApplication : public platform::Application, public QObject {
   bool Terminated() override { return terminated_; }
   // The hidden window of a Windows program has no counterpart here.
   void SetHiddenWindowExStyle(std::uint32_t) override {}
-  void SetInputWatch(bool installed) override { watch_ = installed; }
+  void SetInputWatch(bool installed) override;
   void MessageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
 
   // Whether a Stop message was shown or the environment failed the run
@@ -222,24 +229,27 @@ class QtSaverSystem : public platform::SaverSystem {
   }
 
  private:
-  void Embed(std::uintptr_t parent);
   QtPlatform& p_;
   int cursor_count_ = 0;
 };
 
 class QtCommandLine : public platform::CommandLine {
  public:
-  explicit QtCommandLine(const Options& o) : options_(o) {}
-  std::vector<std::string> Arguments() override { return CoreArguments(options_); }
-  std::string ExecutablePath() override { return options_.saver; }
+  QtCommandLine(std::vector<std::string> arguments, std::string saver)
+      : arguments_(std::move(arguments)), saver_(std::move(saver)) {}
+  std::vector<std::string> Arguments() override { return arguments_; }
+  std::string ExecutablePath() override { return saver_; }
 
  private:
-  Options options_;
+  std::vector<std::string> arguments_;
+  std::string saver_;
 };
 
 class QtPlatform final : public platform::Platform {
  public:
-  explicit QtPlatform(const Options& options);
+  QtPlatform(const Options& options, std::unique_ptr<Presentation> presentation);
+  // With the presentation the options name.
+  explicit QtPlatform(const Options& options) : QtPlatform(options, MakePresentation(options)) {}
   ~QtPlatform() override;
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
@@ -269,16 +279,21 @@ class QtPlatform final : public platform::Platform {
   // Shared by the services.
   platform::PlatformEvents* Events() { return events_; }
   const Options& Opts() const { return options_; }
+  Presentation& Presenting() { return *presentation_; }
+  // The program that runs the show ended it (a signal, its window gone).
+  void HostEnded();
+  // The host asks for the show to start again.
+  void RestartRequested();
+  // The main window's client area changed size: the image follows at
+  // once, the core recomposes the show once the resizing pauses.
+  void WindowResized();
   QtApplication& AppService() { return *app_; }
   MainWidget& Main() { return *main_; }
   QtImage& ImageWidget() { return *image_; }
   QtConfigPanel& ConfigPanelService() { return *config_; }
   // The black covers of the other screens in the full-screen show.
-  std::vector<std::unique_ptr<QWidget>>& BlackScreens() { return black_screens_; }
-  // Hides the covers and lets them go once the event being handled, which
-  // may be one of theirs, is done.
-  void RemoveCovers();
-  std::unique_ptr<ForeignWindow>& Foreign() { return foreign_; }
+  std::vector<std::unique_ptr<QWidget>>& BlackScreens() { return presentation_->Covers(); }
+  void RemoveCovers() { presentation_->RemoveCovers(); }
   bool ConfigMode() const { return config_mode_; }
   void SetConfigMode() { config_mode_ = true; }
   bool Destroying() const { return destroying_; }
@@ -302,6 +317,8 @@ class QtPlatform final : public platform::Platform {
 
  private:
   Options options_;
+  // Made first and let go last: the windows refer to it.
+  std::unique_ptr<Presentation> presentation_;
   platform::PlatformEvents* events_ = nullptr;
   std::unique_ptr<platform::FileSystem> files_;
   SettingsRegistry registry_;
@@ -319,9 +336,7 @@ class QtPlatform final : public platform::Platform {
   QtSaverSystem saver_{*this};
   QtTimer slide_timer_;
   QtTimer demo_timer_;
-  std::vector<std::unique_ptr<QWidget>> black_screens_;
-  std::vector<std::unique_ptr<QWidget>> retired_covers_;
-  std::unique_ptr<ForeignWindow> foreign_;
+  QTimer resize_pause_;
   std::vector<std::function<void(platform::PlatformEvents&)>> held_;
   std::vector<std::function<void()>> after_first_picture_;
   bool first_picture_shown_ = false;

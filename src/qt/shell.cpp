@@ -14,8 +14,9 @@
 #include <cstring>
 
 #include "qt/config_dialog.h"
-#include "qt/foreign_window.h"
+#include "platform/address.h"
 #include "qt/qt_platform.h"
+#include "qt/wallpaper_fit.h"
 
 namespace gs::qt {
 namespace {
@@ -31,22 +32,16 @@ bool Contains(const QString& haystack, const char* needle) {
 
 }  // namespace
 
-bool IsOpenableAddress(const std::string& target) {
-  std::string lower = target;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* prefix : {"http://", "https://", "ftp://", "mailto:"})
-    if (lower.rfind(prefix, 0) == 0) return true;
-  return false;
-}
+bool IsOpenableAddress(const std::string& target) { return platform::OpenableAddress(target).has_value(); }
 
 // ------------------------------------------------------------ shell
 
 void QtShell::OpenDefault(const std::string& target, platform::WindowHandle) {
   // Only addresses are opened: a stored text naming a program or a file
   // must not start anything.
-  if (!IsOpenableAddress(target)) return;
-  const QUrl url(QString::fromLatin1(target.data(), static_cast<qsizetype>(target.size())), QUrl::StrictMode);
+  const std::optional<std::string> address = platform::OpenableAddress(target);
+  if (!address) return;
+  const QUrl url(QString::fromLatin1(address->data(), static_cast<qsizetype>(address->size())), QUrl::StrictMode);
   if (!url.isValid()) return;
   QDesktopServices::openUrl(url);
 }
@@ -77,11 +72,16 @@ void QtShell::ApplyDesktopWallpaper() {
   auto key = p_.Registry().OpenCurrentUser("Control Panel\\Desktop", false);
   if (!key || !key->ValueExists("Wallpaper")) return;
   std::string path;
+  std::string style;
+  std::string tile;
   try {
     path = key->ReadString("Wallpaper");
+    if (key->ValueExists("WallpaperStyle")) style = key->ReadString("WallpaperStyle");
+    if (key->ValueExists("TileWallpaper")) tile = key->ReadString("TileWallpaper");
   } catch (const platform::RegistryError&) {
     return;
   }
+  const WallpaperFit fit = FitFromDesktopValues(style, tile);
   const QString file = QString::fromStdString(path);
   const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
   // The desktop's own setting, where one runs that has one; elsewhere the
@@ -91,12 +91,22 @@ void QtShell::ApplyDesktopWallpaper() {
   if (Contains(desktop, "GNOME") || Contains(desktop, "Unity") || Contains(desktop, "Budgie")) {
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty()) return;
+    const QString schema = QStringLiteral("org.gnome.desktop.background");
     for (const char* name : {"picture-uri", "picture-uri-dark"})
-      QProcess::startDetached(gsettings, {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
-                                          QLatin1String(name), uri});
+      QProcess::startDetached(gsettings, {QStringLiteral("set"), schema, QLatin1String(name), uri});
+    QProcess::startDetached(gsettings, {QStringLiteral("set"), schema, QStringLiteral("picture-options"),
+                                        QLatin1String(GnomePictureOptions(fit))});
   } else if (Contains(desktop, "KDE")) {
     const QString apply = QStandardPaths::findExecutable(QStringLiteral("plasma-apply-wallpaperimage"));
     if (!apply.isEmpty()) QProcess::startDetached(apply, {file});
+    // Plasma's tool takes no placement: its shell's script sets it, a
+    // script that holds the number and nothing taken from the saver.
+    const QString send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (!send.isEmpty())
+      QProcess::startDetached(send, {QStringLiteral("--session"), QStringLiteral("--type=method_call"),
+                                     QStringLiteral("--dest=org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                     QStringLiteral("org.kde.PlasmaShell.evaluateScript"),
+                                     QStringLiteral("string:") + QString::fromStdString(PlasmaFillModeScript(fit))});
   }
 }
 
@@ -116,103 +126,20 @@ gfx::Point QtSaverSystem::CursorPos() {
 }
 
 void QtSaverSystem::PrepareFullScreen(bool maximize, bool borderless, bool on_top) {
-  MainWidget& w = p_.Main();
-  switch (p_.Opts().mode) {
-    case RunMode::Embedded:
-      Embed(p_.Opts().window);
-      return;
-    case RunMode::Window: {
-      const QRect screen = PrimaryGeometry();
-      const QSize size(std::max(320, screen.width() * 2 / 3), std::max(240, screen.height() * 2 / 3));
-      w.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
-      p_.LayoutChildren();
-      return;
-    }
-    default:
-      break;
-  }
-  Qt::WindowFlags flags = w.windowFlags();
-  if (borderless) flags |= Qt::FramelessWindowHint;
-  if (on_top) flags |= Qt::WindowStaysOnTopHint;
-  // As a root-window hack the show is xscreensaver's to end; no window
-  // manager may move it.
-  if (p_.Opts().mode == RunMode::Root) flags |= Qt::X11BypassWindowManagerHint;
-  w.setWindowFlags(flags);
-  if (!maximize) return;
-  // Without a window manager a full-screen request is not honoured: the
-  // screen's geometry is set as well.
-  const QRect primary = PrimaryGeometry();
-  w.setGeometry(primary);
-  w.setWindowState(Qt::WindowFullScreen);
+  p_.Presenting().Prepare(p_.Main(), maximize, borderless, on_top);
   p_.LayoutChildren();
 }
 
 void QtSaverSystem::CoverMonitors(const std::vector<gfx::Rect>& areas) {
-  p_.RemoveCovers();
-  auto& covers = p_.BlackScreens();
-  // Only a show of its own takes the screens: in a window, inside someone
-  // else's, or as xscreensaver's root hack (xscreensaver runs one per
-  // screen) the other screens are not ours to blank.
-  if (p_.Opts().mode != RunMode::FullScreen) return;
-  // Each area goes to the screen of its geometry; screens that are
-  // separate X screens all start at 0,0, so the primary's point does not
-  // tell them apart.
-  QList<QScreen*> unused = QGuiApplication::screens();
-  unused.removeAll(QGuiApplication::primaryScreen());
-  for (const gfx::Rect& area : areas) {
-    const QRect geometry(area.left, area.top, area.Width(), area.Height());
-    QScreen* screen = nullptr;
-    for (QScreen* candidate : unused) {
-      if (candidate->geometry() == geometry) {
-        screen = candidate;
-        unused.removeOne(candidate);
-        break;
-      }
-    }
-    if (!screen) screen = QGuiApplication::screenAt(geometry.center());
-    auto black = std::make_unique<QWidget>();
-    black->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    black->setWindowTitle(p_.Main().windowTitle());
-    QPalette palette = black->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    black->setPalette(palette);
-    black->setAutoFillBackground(true);
-    // Moves there reach the input watch, which ends the show on them.
-    black->setMouseTracking(true);
-    black->setCursor(cursor_count_ < 0 ? QCursor(Qt::BlankCursor) : QCursor(Qt::ArrowCursor));
-    if (screen) black->setScreen(screen);
-    black->setGeometry(geometry);
-    black->show();
-    covers.push_back(std::move(black));
-  }
+  p_.Presenting().CoverScreens(areas, p_.Main(), cursor_count_ < 0);
 }
 
-void QtSaverSystem::Embed(std::uintptr_t parent) {
-  auto& foreign = p_.Foreign();
-  foreign = ForeignWindow::Open(parent);
-  if (!foreign) {
-    std::fprintf(stderr, "glimmerset-player: there is no window %#lx to draw into\n",
-                 static_cast<unsigned long>(parent));
-    p_.AppService().MarkFailed();
-    p_.App().Terminate();
-    return;
-  }
-  MainWidget& w = p_.Main();
-  w.setWindowFlags(Qt::FramelessWindowHint);
-  w.winId();
-  w.windowHandle()->setParent(foreign->Window());
-  const QSize size = foreign->Size();
-  w.setGeometry(0, 0, size.width(), size.height());
+void QtSaverSystem::EmbedPreview(platform::WindowHandle, bool) {
+  // The presentation knows the window it was given; the core's handle is
+  // that same number.
+  p_.Presenting().Prepare(p_.Main(), false, false, false);
   p_.LayoutChildren();
-  foreign->on_resize = [this](QSize s) { p_.Main().setGeometry(0, 0, s.width(), s.height()); };
-  // The window's owner ends the show by destroying the window.
-  foreign->on_gone = [this] {
-    if (platform::PlatformEvents* events = p_.Events()) events->OnCloseRequested();
-    p_.App().Terminate();
-  };
 }
-
-void QtSaverSystem::EmbedPreview(platform::WindowHandle parent, bool) { Embed(parent); }
 
 void QtSaverSystem::ShowConfigDialog() {
   p_.SetConfigMode();

@@ -11,39 +11,53 @@
 namespace gs::qt {
 namespace {
 
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // A signal handler may only write to a descriptor; the event loop reads it.
 int g_pipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnSignal(int signal) {
   const int saved = errno;
-  const char byte = 1;
+  const char byte = signal == SIGUSR1 ? 'r' : 'e';
   [[maybe_unused]] const auto n = ::write(g_pipe[1], &byte, 1);
   errno = saved;
 }
 
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
+TerminationSignals::TerminationSignals(std::function<void()> on_end, std::function<void()> on_restart)
+    : on_end_(std::move(on_end)), on_restart_(std::move(on_restart)) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
     char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    bool end = false, restart = false;
+    for (ssize_t n; (n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0;) {
+      for (ssize_t i = 0; i < n; ++i) (bytes[i] == 'r' ? restart : end) = true;
     }
-    if (on_signal_) on_signal_();
+    // An end asked for with a restart wins: the run is over either way.
+    if (end) {
+      if (on_end_) on_end_();
+    } else if (restart && on_restart_) {
+      on_restart_();
+    }
   });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  for (int signal : kEndSignals) Handle(signal, OnSignal);
+  Handle(SIGUSR1, OnSignal);
 }
 
 TerminationSignals::~TerminationSignals() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  for (int signal : kEndSignals) Handle(signal, SIG_DFL);
+  // The run is over: a reset has nothing left to restart.
+  Handle(SIGUSR1, SIG_IGN);
   notifier_.reset();
   for (int& fd : g_pipe) {
     if (fd >= 0) ::close(fd);

@@ -1,8 +1,10 @@
 #pragma once
-// The ways a process is asked to end from outside: xscreensaver ends its
-// modules with SIGTERM, a terminal with SIGINT or SIGHUP. Each becomes a
-// close request in the event loop, so the show ends as if the user had
-// ended it and its temporary copies go with it.
+// The signals hosts and users send a running player: xscreensaver ends its
+// modules with SIGTERM, a terminal with SIGINT or SIGHUP, and xsecurelock
+// resets its saver with SIGUSR1 when its password prompt closes. Each
+// becomes a call in the event loop: the first three end the run as its
+// host's doing (cleanly, with its temporary copies gone), SIGUSR1 starts
+// the show again.
 #include <functional>
 #include <memory>
 
@@ -12,14 +14,15 @@ namespace gs::qt {
 
 class TerminationSignals {
  public:
-  // `on_signal` runs in the event loop, once per signal received.
-  explicit TerminationSignals(std::function<void()> on_signal);
+  // Both run in the event loop, once per signal received.
+  TerminationSignals(std::function<void()> on_end, std::function<void()> on_restart);
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
 
  private:
-  std::function<void()> on_signal_;
+  std::function<void()> on_end_;
+  std::function<void()> on_restart_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -6,7 +6,10 @@ void Saver::Start() {
   try {
     p_.App().SetTitle("Screen Saver");
     window_ = std::make_unique<TSSWindow>(p_);
-    if (p_.App().Terminated()) return;
+    if (p_.App().Terminated()) {
+      window_->EndedWhileStarting();
+      return;
+    }
     p_.Window().Show();
     window_->FormShow();
   } catch (...) {

@@ -97,9 +97,13 @@ void TSSWindow::FormCreate() {
   rng_.Seed(p_.Pump().ClockSeed());
   BackgroundBitmap = gfx::Bitmap();
   if (!ReadData(false)) return;
+  StartShow(p_.Media().NotifyValue());
+}
+
+void TSSWindow::StartShow(platform::MediaResult last) {
   if (!header_.Mute) {
     if (header_.ShuffleMelody) {
-      MPlayNotify(p_.Media().NotifyValue());
+      MPlayNotify(last);
     } else {
       LoadMelody(Melodies.CurrentMelody);
     }
@@ -120,6 +124,73 @@ void TSSWindow::FormCreate() {
     RestartSlideTimer(header_.DesktopStart ? 1 : static_cast<long long>(header_.Seconds) * 1000);
   } else {
     p_.SlideTimer().SetEnabled(false);
+  }
+}
+
+void TSSWindow::RestartShow() {
+  if (!SaverActive || PreviewMode || closed_) return;
+  if (transitions_.InTransition) {
+    // The picture load that started the effect must finish first; the
+    // restart follows it.
+    restart_pending_ = true;
+    return;
+  }
+  restart_pending_ = false;
+  p_.SlideTimer().SetEnabled(false);
+  StopMedia();
+  video_playing_ = false;
+  p_.Video().Hide();
+  Melodies = music::MelodyPlaylist{};
+  failed_melodies_.clear();
+  ImageDeck.clear();
+  plain_draw_ = true;
+  // The shuffled pass starts as at the first start, whatever the device
+  // reported when it was stopped.
+  StartShow(platform::MediaResult::Successful);
+}
+
+void TSSWindow::Recompose() {
+  if (!SaverActive || closed_) return;
+  if (PreviewMode) {
+    LoadPreviewImage();
+    return;
+  }
+  if (transitions_.InTransition) {
+    recompose_pending_ = true;
+    return;
+  }
+  recompose_pending_ = false;
+  const int width = p_.Window().ClientWidth();
+  const int height = p_.Window().ClientHeight();
+  if (width <= 0 || height <= 0 || BackgroundBitmap.Empty()) return;
+  PaintBackground(p_.Files().TempFolder());
+  if (video_playing_) {
+    DrawOnImage(OnBackground(width, height));
+    const gfx::Rect natural = p_.Media().DisplayRect();
+    const slideshow::PanelBounds b = slideshow::VideoPanelBounds(
+        header_.Stretch, p_.Window().Width(), p_.Window().Height(), p_.System().ScreenWidth(),
+        p_.System().ScreenHeight(), natural.right, natural.bottom);
+    p_.Video().SetBounds(b.left, b.top, b.width, b.height);
+    p_.Media().SetDisplayRect(p_.Video().ClientRect());
+  } else if (picture_shown_ && shown_image_ >= 0) {
+    // Drawn again by the display mode, without an effect.
+    const bool plain = plain_draw_;
+    plain_draw_ = true;
+    LoadImage(shown_image_);
+    plain_draw_ = plain;
+  } else if (!picture_shown_ && header_.DesktopStart) {
+    LoadImage(-1);
+  } else {
+    DrawOnImage(OnBackground(width, height));
+  }
+}
+
+void TSSWindow::RunPending() {
+  if (closed_) return;
+  if (restart_pending_) {
+    RestartShow();
+  } else if (recompose_pending_) {
+    Recompose();
   }
 }
 
@@ -163,7 +234,9 @@ void TSSWindow::FormClose() {
       if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
     } catch (const std::exception&) {
     }
-    if (SaverActive && !strings_[payload::kExitAddress].empty()) {
+    // The address is the author's word to a user leaving the show; a host
+    // that ends it (unblanking, cycling to another saver) is no such user.
+    if (SaverActive && !ended_by_host_ && !strings_[payload::kExitAddress].empty()) {
       p_.System().OpenDefault(strings_[payload::kExitAddress], 0);
     }
     if (!SaverActive) {
@@ -180,6 +253,35 @@ void TSSWindow::FormClose() {
     images_.clear();
   }
   temp_.RetryLeftovers();
+}
+
+void TSSWindow::EndedWhileStarting() {
+  if (closed_) return;
+  closed_ = true;
+  transitions_.StopRequested = true;
+  p_.SlideTimer().SetEnabled(false);
+  p_.DemoTimer().SetEnabled(false);
+  FormHide();
+  if (SaverActive && !PreviewMode) StopMedia();
+  try {
+    temp_.Delete(p_.Files().TempFolder() + payload::kDataTempName);
+  } catch (const std::exception&) {
+  }
+  temp_.RetryLeftovers();
+}
+
+void TSSWindow::StopMedia() {
+  const std::string playing = p_.Media().FileName();
+  try {
+    p_.Media().SetNotify(false);
+    p_.Media().Close();
+  } catch (const std::exception&) {
+  }
+  if (!playing.empty()) temp_.Delete(playing);
+  try {
+    if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
+  } catch (const std::exception&) {
+  }
 }
 
 // ---------------------------------------------------------------- input
@@ -452,29 +554,59 @@ std::string TSSWindow::MelodyFile(int index) const {
 
 void TSSWindow::LoadMelody(int index) {
   if (index < 0 || index >= MelodyCount()) return;
+  if (!StartMelody(index)) SkipFailedMelody();
+}
+
+bool TSSWindow::StartMelody(int index) {
+  platform::MediaPlayer& media = p_.Media();
   try {
     const payload::MediaEntry& entry = melodies_[static_cast<std::size_t>(index)];
     const payload::Layout layout = payload::MakeLayout(header_);
     payload::TempCopy copy =
         payload::TempCopy::Extract(temp_, p_.Command().ExecutablePath(), MelodyFile(index),
                                    static_cast<std::int32_t>(payload::MelodyPosition(layout, entry)), entry.Size);
-    platform::MediaPlayer& media = p_.Media();
     if (media.IsOpen()) media.Close();
     media.SetFileName(copy.Path());
-    media.Open();
-    media.Play();
+    try {
+      media.Open();
+      media.Play();
+    } catch (const std::exception&) {
+      // The device lets go of the copy before its owner deletes it.
+      try {
+        media.SetNotify(false);
+        media.Close();
+      } catch (const std::exception&) {
+      }
+      throw;
+    }
     // The device plays the file now; the melody's end deletes it.
     copy.Release();
+    return true;
   } catch (const std::exception&) {
-    // The show goes on without music.
+    return false;
+  }
+}
+
+void TSSWindow::SkipFailedMelody() {
+  const int count = MelodyCount();
+  failed_melodies_.resize(static_cast<std::size_t>(count), false);
+  while (Melodies.Valid(count)) {
+    failed_melodies_[static_cast<std::size_t>(Melodies.CurrentMelody)] = true;
+    if (std::find(failed_melodies_.begin(), failed_melodies_.end(), false) == failed_melodies_.end()) return;
+    Melodies.Advance(count, header_.ShuffleMelody != 0, header_.Loop != 0, rng_);
+    if (!Melodies.Valid(count) || StartMelody(Melodies.CurrentMelody)) return;
   }
 }
 
 void TSSWindow::MPlayNotify(platform::MediaResult result) {
-  if (result != platform::MediaResult::Successful || closed_) return;
+  // A play that failed ends as one that played to its end does, so that a
+  // broken video or melody hands over instead of holding the show.
+  const bool failed = result == platform::MediaResult::Failed;
+  if ((result != platform::MediaResult::Successful && !failed) || closed_) return;
   try {
     platform::MediaPlayer& media = p_.Media();
     media.SetNotify(false);
+    const bool melody_ended = !video_playing_;
     if (video_playing_) {
       // Whatever happens to the device or the file, the slides go on.
       const std::string file = media.FileName();
@@ -494,6 +626,11 @@ void TSSWindow::MPlayNotify(platform::MediaResult result) {
     if (Melodies.Valid(MelodyCount())) temp_.Delete(MelodyFile(Melodies.CurrentMelody));
     // Muted music stays silent also after a video.
     if (header_.Mute) return;
+    if (melody_ended && failed) {
+      SkipFailedMelody();
+      return;
+    }
+    if (melody_ended) failed_melodies_.clear();
     Melodies.Advance(MelodyCount(), header_.ShuffleMelody != 0, header_.Loop != 0, rng_);
     if (Melodies.Valid(MelodyCount())) LoadMelody(Melodies.CurrentMelody);
   } catch (const std::exception&) {
@@ -565,9 +702,26 @@ void TSSWindow::OnCloseRequested() {
   Guarded([&] { Close(); });
 }
 
+void TSSWindow::OnHostEnded() {
+  Guarded([&] {
+    ended_by_host_ = true;
+    Close();
+  });
+}
+
+void TSSWindow::OnRestartRequested() {
+  Guarded([&] { RestartShow(); });
+}
+
+void TSSWindow::OnResized() {
+  Guarded([&] { Recompose(); });
+}
+
 void TSSWindow::OnSlideTimer() {
   Guarded([&] {
-    if (!closed_) TimerTimer();
+    if (closed_) return;
+    TimerTimer();
+    RunPending();
   });
 }
 

@@ -34,6 +34,10 @@ class TSSWindow : public platform::PlatformEvents {
   // Closes the window once: FormClose, then the window goes and the
   // application ends.
   void Close();
+  // The application was asked to end before the show began (its host's
+  // window was gone, the payload did not load): what the start already
+  // copied out goes, and nothing else of the close runs.
+  void EndedWhileStarting();
 
   // Host events.
   void ScreenSaverMainSaverActive();
@@ -67,6 +71,9 @@ class TSSWindow : public platform::PlatformEvents {
 
   // PlatformEvents.
   void OnCloseRequested() override;
+  void OnHostEnded() override;
+  void OnRestartRequested() override;
+  void OnResized() override;
   void OnSlideTimer() override;
   void OnDemoTimer() override;
   void OnMediaNotify(platform::MediaResult result) override;
@@ -84,6 +91,7 @@ class TSSWindow : public platform::PlatformEvents {
   music::MelodyPlaylist Melodies;
   bool Suspended = false;
   bool Closed() const { return closed_; }
+  bool EndedByHost() const { return ended_by_host_; }
   bool VideoPlaying() const { return video_playing_; }
   int ShownImage() const { return shown_image_; }
   const payload::PayloadHeader& Header() const { return header_; }
@@ -108,7 +116,24 @@ class TSSWindow : public platform::PlatformEvents {
   int ImageCount() const { return static_cast<int>(images_.size()); }
   int MelodyCount() const { return static_cast<int>(melodies_.size()); }
   std::string MelodyFile(int index) const;
+  // Extracts, opens and plays one melody; false when any of it fails.
+  bool StartMelody(int index);
+  // Marks the current melody as one that cannot play and starts the next
+  // one that does, unless every melody has failed.
+  void SkipFailedMelody();
   void RestartSlideTimer(long long milliseconds);
+  // The show from its first picture and melody: at the start and again when
+  // the host asks for a restart.
+  void StartShow(platform::MediaResult last);
+  void RestartShow();
+  // Lays the background and what is on screen out again for the window's
+  // size.
+  void Recompose();
+  // What waited for a running transition to end.
+  void RunPending();
+  // Stops the media device and deletes the copy it played, and the melody
+  // copy of the current melody.
+  void StopMedia();
 
   platform::Platform& p_;
   payload::TempFiles temp_;
@@ -126,6 +151,12 @@ class TSSWindow : public platform::PlatformEvents {
   bool picture_shown_ = false;  // a stored picture (not the desktop copy) is on screen
   bool slide_timer_was_on_ = false;
   bool closed_ = false;
+  bool ended_by_host_ = false;
+  bool restart_pending_ = false;
+  bool recompose_pending_ = false;
+  // The melodies that failed since one last played to its end: skipping
+  // stops once each of them has, so a list where none plays cannot loop.
+  std::vector<bool> failed_melodies_;
 };
 
 }  // namespace gs::shell

@@ -4,27 +4,18 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <optional>
 
+#include "platform/address.h"
 #include "win32/dib_canvas.h"
 
 namespace gs::win32 {
-namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-}  // namespace
 
 void WinShell::OpenDefault(const std::string& target, platform::WindowHandle owner) {
   // Only addresses are opened: a stored text naming a program or a file
   // must not start anything.
-  const std::string lower = Lower(target);
-  const bool address = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 ||
-                       lower.rfind("ftp://", 0) == 0 || lower.rfind("mailto:", 0) == 0;
+  const std::optional<std::string> address = platform::OpenableAddress(target);
   if (!address) return;
   // The show's exit address is opened just before the process ends; without
   // NOASYNC a DDE or background activation could be cut off with it.
@@ -33,7 +24,7 @@ void WinShell::OpenDefault(const std::string& target, platform::WindowHandle own
   info.fMask = SEE_MASK_NOASYNC;
   info.hwnd = reinterpret_cast<HWND>(owner);
   info.lpVerb = "open";
-  info.lpFile = target.c_str();
+  info.lpFile = address->c_str();
   info.nShow = SW_SHOWNORMAL;
   ShellExecuteExA(&info);
 }

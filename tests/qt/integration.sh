@@ -39,6 +39,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
 it_null_sound
 temp_dir="$TMPDIR/glimmerset-$(id -u)"
+# Each player copies into a folder of its own inside the user's one.
+copy_exists() { compgen -G "$temp_dir/run-*/$1" >/dev/null; }
 # The desktop's URL handler, standing in for the browser: it records what
 # it is asked to open.
 opened="$work/opened.txt"
@@ -55,6 +57,11 @@ c="$work/content"
 pack() { "$tool" pack --player "$work/no-player" "$@" >/dev/null; }
 pack -o "$work/show.scr" --title "GS Test Show" --exit "http://example.org/after-show" --display stretch --seconds 20 --order sequential \
   --effects none --speed 10 --no-loop --mute "$c/red.bmp" "$c/green.bmp"
+pack -o "$work/music-exit.scr" --title "GS Music Exit" --exit "http://example.org/after-music" --display stretch \
+  --seconds 30 --no-loop --melody "$c/short.wav" "$c/blue.bmp"
+pack -o "$work/cycle.scr" --title "GS Cycle" --display stretch --seconds 8 --order sequential --effects none --mute \
+  "$c/red.bmp" "$c/green.bmp"
+pack -o "$work/blue.scr" --title "GS Blue" --display stretch --seconds 20 --effects none --mute "$c/blue.bmp"
 pack -o "$work/music.scr" --title "GS Music" --display stretch --seconds 30 --no-loop --melody "$c/short.wav" \
   "$c/blue.bmp"
 # A clip of six seconds, long enough to be seen on a busy machine.
@@ -113,6 +120,11 @@ temp_clean() {
   left=$(ls -A "$temp_dir" 2>/dev/null || true)
   [ -z "$left" ] || { echo "  left in the temporary folder: $left"; return 1; }
 }
+copies_gone() {  # while a player runs: its folder is there, and empty
+  local left
+  left=$(find "$temp_dir" -mindepth 2 2>/dev/null || true)
+  [ -z "$left" ] || { echo "  copies left: $left"; return 1; }
+}
 ended_ok() { ended_within 15 && [ "$status" -eq 0 ]; }
 
 # --- the show, full screen ----------------------------------------------------------
@@ -138,6 +150,17 @@ check "a key ends the show, with status 0" ended_ok
 check "nothing stays in the temporary folder" temp_clean
 wait_for 5 test -s "$opened" || true
 check "the exit address is opened by the desktop's handler" grep -qx "http://example.org/after-show" "$opened"
+
+# An address written without a scheme is a web address, as on Windows.
+pack -o "$work/bare-address.scr" --title "GS Bare Address" --exit "www.example.org/after" --display stretch \
+  --effects none --mute "$c/red.bmp"
+: >"$opened"
+start "$work/bare-address.scr"
+screen_becomes 200 40 40 >/dev/null || true
+xdotool key space 2>/dev/null || true
+ended_ok || true
+wait_for 5 test -s "$opened" || true
+check "an exit address without a scheme is opened as https" grep -qx "https://www.example.org/after" "$opened"
 
 
 start "$work/show.scr"
@@ -168,7 +191,7 @@ check "  ...and nothing stays in the temporary folder" temp_clean
 # here as scripts that record each call as a line: the tool, then its
 # arguments. The calls may come in any order.
 desktop_log="$work/desktop.txt"
-for tool_name in gsettings plasma-apply-wallpaperimage; do
+for tool_name in gsettings plasma-apply-wallpaperimage dbus-send; do
   cat >"$work/bin/$tool_name" <<SH
 #!/bin/sh
 echo "$tool_name \$*" >>"$desktop_log"
@@ -188,10 +211,15 @@ desktop_told() {  # desktop_told DESKTOP EXPECTED: F2 under that desktop, what i
   ended_ok || return 1
   [ "$(told)" = "$2" ] || { echo "  told: $(told)"; return 1; }
 }
-check "F2 under GNOME sets the desktop's background to the file" desktop_told GNOME \
-  "gsettings set org.gnome.desktop.background picture-uri $wallpaper_uri
+# The show stretches its pictures, and so does the desktop.
+check "F2 under GNOME sets the desktop's background to the file, stretched" desktop_told GNOME \
+  "gsettings set org.gnome.desktop.background picture-options stretched
+gsettings set org.gnome.desktop.background picture-uri $wallpaper_uri
 gsettings set org.gnome.desktop.background picture-uri-dark $wallpaper_uri"
-check "F2 under KDE hands the file to Plasma" desktop_told KDE "plasma-apply-wallpaperimage $wallpaper"
+plasma_script="var all = desktops(); for (var i = 0; i < all.length; ++i) { var d = all[i]; d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General']; d.writeConfig('FillMode', 0); }"
+check "F2 under KDE hands the file to Plasma, stretched" desktop_told KDE \
+  "dbus-send --session --type=method_call --dest=org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript string:$plasma_script
+plasma-apply-wallpaperimage $wallpaper"
 
 # --- in a window ------------------------------------------------------------------------
 start --window "$work/show.scr"
@@ -203,6 +231,19 @@ if [ -n "$win" ]; then
   xwd -id "$win" -silent | convert xwd:- "$work/window.png"
   check "  ...with the picture in it" area_is "$work/window.png" 2 2 $((WIDTH - 3)) $((HEIGHT - 3)) 200 40 40
   check "  ...smaller than the screen" test "$WIDTH" -lt "$screen_w"
+  # Dragged larger (a window manager, a tiling layout): the picture is laid
+  # out again for the new size, with no black left where the window grew.
+  xdotool windowsize "$win" 760 540 2>/dev/null || true
+  resized_is() {
+    WIDTH=0 HEIGHT=0
+    eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null || true)"
+    [ "$WIDTH" -eq 760 ] && [ "$HEIGHT" -eq 540 ] || { echo "  size ${WIDTH}x$HEIGHT"; return 1; }
+    xwd -id "$win" -silent | convert xwd:- "$work/resized.png"
+    area_is "$work/resized.png" 2 2 757 537 200 40 40
+  }
+  resized_becomes() { wait_for 20 resized_is || resized_is; }
+  check "  ...resized, the picture fills the new size" resized_becomes
+  check "  ...and runs on" running
 fi
 xdotool key --window "${win:-0}" space 2>/dev/null || true
 check "  ...and a key ends it" ended_ok
@@ -222,13 +263,49 @@ child_size() { xwininfo -id "$wid" -children 2>/dev/null | sed -n -E 's/^ +0x[0-
 child_is() { [ "$(child_size)" = "$1" ]; }
 wait_for 3 child_is 400x300 || true
 check "  ...and follows its size" test "$(child_size)" = "400x300"
+# The host owns input there: a move and a click over its window are its own.
+xdotool mousemove 200 200 2>/dev/null || true
+sleep 0.3
+xdotool mousemove 300 250 click 1 2>/dev/null || true
+check "  ...and a move and a click over it leave it running" holds_for 1 running
+: >"$opened"
 kill "$host"
 wait "$host" 2>/dev/null || true
 check "  ...and ends when the window goes" ended_ok
-start --window-id 0x1fffff0 "$work/show.scr"
+check "  ...opening no address" test ! -s "$opened"
+check "  ...and leaving nothing in the temporary folder" temp_clean
+start --window-id 0x1fffff0 "$work/music.scr"
 if ended_within 10; then :; else stop; status=timeout; fi
 check "a window id that names no window is a failure" test "$status" != 0 -a "$status" != timeout
 check "  ...said on standard error" grep -q "no window" "$work/stderr"
+check "  ...leaving no melody copy behind" temp_clean
+
+# Two players of one user at once (a host starts one per screen), each in
+# a window of its own: each shows its own saver, and the first to end
+# takes nothing from the other.
+"$helper" window 20 20 300 200 >"$work/wid1" &
+host1=$!
+"$helper" window 500 20 300 200 >"$work/wid2" &
+host2=$!
+started+=("$host1" "$host2")
+wait_for 5 eval '[ -s "$work/wid1" ] && [ -s "$work/wid2" ]' || true
+timeout 120 "$player" --window-id "$(cat "$work/wid1")" "$work/show.scr" 2>/dev/null &
+one=$!
+timeout 120 "$player" --window-id "$(cat "$work/wid2")" "$work/blue.scr" 2>/dev/null &
+other=$!
+started+=("$one" "$other")
+two_shown() { shot "$work/two.png"; area_is "$work/two.png" 22 22 317 217 200 40 40 && area_is "$work/two.png" 502 22 797 217 40 60 200; }
+two_become() { wait_for 20 two_shown || two_shown; }
+check "two players at once each show their own saver" two_become
+kill "$one" 2>/dev/null || true
+wait "$one" 2>/dev/null || true
+other_shown() { shot "$work/two.png" && area_is "$work/two.png" 502 22 797 217 40 60 200; }
+check "  ...and when one ends the other goes on showing its own" holds_for 2 other_shown
+kill "$other" 2>/dev/null || true
+wait "$other" 2>/dev/null || true
+kill "$host1" "$host2" 2>/dev/null || true
+wait "$host1" "$host2" 2>/dev/null || true
+check "  ...and nothing of either stays in the temporary folder" temp_clean
 
 "$helper" window 0 0 200 150 >"$work/wid" &
 host=$!
@@ -303,9 +380,9 @@ check "bad input leaves nothing in the temporary folder" temp_clean
 # runs on.
 melody_played() {
   local t0 t1
-  wait_for 15 test -e "$temp_dir/SSSND.$1" || { echo "  no copy of the melody appeared"; return 1; }
+  wait_for 15 copy_exists "SSSND.$1" || { echo "  no copy of the melody appeared"; return 1; }
   t0=$(it_now_ms)
-  wait_for 30 test ! -e "$temp_dir/SSSND.$1" || { echo "  the melody's copy stayed"; return 1; }
+  wait_for 30 eval "! copy_exists SSSND.$1" || { echo "  the melody's copy stayed"; return 1; }
   t1=$(it_now_ms)
   running || { echo "  the show ended with it"; return 1; }
   [ $((t1 - t0)) -ge $(($2 * 1000)) ] || { echo "  its copy went after $((t1 - t0)) ms"; return 1; }
@@ -321,18 +398,36 @@ check "a MIDI melody plays to its end" melody_played mid 3
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 
-# xscreensaver ends its modules with SIGTERM: the show closes as if ended
-# by the user, and its copies go.
-start "$work/music.scr"
-wait_for 15 test -e "$temp_dir/SSSND.wav" || true
-kill -TERM "$pid"
-check "SIGTERM ends the show" ended_ok
-check "  ...and leaves nothing in the temporary folder" temp_clean
+# xscreensaver ends its modules with SIGTERM, a terminal with SIGINT or
+# SIGHUP: the show closes cleanly, its copies go, and as nobody chose to
+# leave it the exit address stays closed.
+for sig in TERM INT HUP; do
+  : >"$opened"
+  start "$work/music-exit.scr"
+  wait_for 15 copy_exists SSSND.wav || true
+  check "SIG$sig finds the melody copied" copy_exists SSSND.wav
+  kill -"$sig" "$pid"
+  check "SIG$sig ends the show with status 0" ended_ok
+  check "  ...and leaves nothing in the temporary folder" temp_clean
+  check "  ...and opens no address" holds_for 0.5 test ! -s "$opened"
+done
+
+# xsecurelock resets its saver with SIGUSR1: the show starts again from its
+# first picture, long before the next one would come.
+start "$work/cycle.scr"
+screen_becomes 200 40 40 >/dev/null || true
+check "SIGUSR1: the second picture comes" screen_becomes 40 160 60 15
+# To the player itself: timeout, which starts it, passes on only the
+# signals that end a program.
+kill -USR1 "$(pgrep -P "$pid" | head -1)" 2>/dev/null || true
+check "  ...and SIGUSR1 shows the first again at once" screen_becomes 200 40 40 4
+check "  ...and the show runs on" running
+stop
 
 start "$work/video.scr"
 check "a video plays inside the show" screen_becomes 230 200 30
 check "  ...and at its end the next picture follows" screen_becomes 40 160 60 20
-check "  ...and its copy is gone" temp_clean
+check "  ...and its copy is gone" copies_gone
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 
@@ -360,7 +455,7 @@ if pack -o "$work/mpeg.scr" --title "GS MPEG" --display stretch --seconds 30 --o
   start "$work/mpeg.scr"
   check "an MPEG video plays inside the show" screen_becomes 230 200 30
   check "  ...and three in a row each hand over to the next, then to a picture" screen_becomes 40 160 60 45
-  check "  ...and its copy is gone" temp_clean
+  check "  ...and its copy is gone" copies_gone
   xdotool key space 2>/dev/null || true
   check "  ...and a key ends the show" ended_ok
 else
@@ -480,6 +575,6 @@ fi
 # --- xscreensaver's programs line ----------------------------------------------------------
 entry=$("$player" --print-xscreensaver-entry "$work/show.scr")
 check "--print-xscreensaver-entry prints the programs line" \
-  test "$entry" = "\"GS Test Show\" '$player' --root '$work/show.scr'"
+  test "$entry" = "\"GS Test Show\" '$player' --root '$work/show.scr' \\n\\"
 
 it_summary

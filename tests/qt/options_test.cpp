@@ -64,10 +64,10 @@ TEST(WindowId, DecimalAndHexadecimal) {
 
 TEST(XscreensaverEntry, QuotesPathsAndCleansTheTitle) {
   EXPECT_EQ(XscreensaverEntry("My Show", "/usr/bin/glimmerset-player", "/home/a/My Show.scr"),
-            "\"My Show\" '/usr/bin/glimmerset-player' --root '/home/a/My Show.scr'");
+            "\"My Show\" '/usr/bin/glimmerset-player' --root '/home/a/My Show.scr' \\n\\");
   EXPECT_EQ(XscreensaverEntry("Say \"hi\"\\\n", "/p", "/it's; rm -rf ~.scr"),
-            "\"Say hi\" '/p' --root '/it'\\''s; rm -rf ~.scr'");
-  EXPECT_EQ(XscreensaverEntry("\"\"", "/p", "/s"), "\"Glimmerset\" '/p' --root '/s'");
+            "\"Say hi\" '/p' --root '/it'\\''s; rm -rf ~.scr' \\n\\");
+  EXPECT_EQ(XscreensaverEntry("\"\"", "/p", "/s"), "\"Glimmerset\" '/p' --root '/s' \\n\\");
 }
 
 }  // namespace

@@ -7,10 +7,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 
 #include "../payload/saver_builder.h"
@@ -19,6 +28,7 @@
 #include "qt/event_loop.h"
 #include "qt/media_loader.h"
 #include "qt/qt_platform.h"
+#include "qt/run_files.h"
 #include "shell/saver.h"
 
 namespace gs::qt {
@@ -49,14 +59,14 @@ struct PaintLog : QObject {
 };
 
 struct EventLog : platform::PlatformEvents {
-  int slide = 0, demo = 0, closes = 0;
+  int slide = 0, demo = 0, closes = 0, inputs = 0;
   std::vector<platform::PanelCommand> commands;
   std::vector<platform::MediaResult> media;
   void OnCloseRequested() override { ++closes; }
   void OnSlideTimer() override { ++slide; }
   void OnDemoTimer() override { ++demo; }
   void OnMediaNotify(platform::MediaResult r) override { media.push_back(r); }
-  void OnInputMessage(const platform::InputMessage&) override {}
+  void OnInputMessage(const platform::InputMessage&) override { ++inputs; }
   void OnPanelCommand(platform::PanelCommand c) override { commands.push_back(c); }
   void OnAboutLinkClick() override {}
 };
@@ -342,20 +352,46 @@ TEST_F(Platform, TimersFollowTheWindowTimerRules) {
   p.SetEvents(nullptr);
 }
 
-TEST_F(Platform, TicksWaitWhileACommandBlocks) {
+// While a command blocks, a window timer keeps at most one tick waiting,
+// and a timer switched off meanwhile has none left to deliver.
+struct HeldTickCase {
+  const char* name;
+  bool switched_off;
+  int delivered;
+};
+
+class HeldTicks : public ::testing::TestWithParam<HeldTickCase> {
+ protected:
+  void SetUp() override { App(); }
+};
+
+TEST_P(HeldTicks, AtMostOnePerTimerAndNoneOnceSwitchedOff) {
+  const HeldTickCase c = GetParam();
   QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
   EventLog log;
   p.SetEvents(&log);
   p.BeginBlocking();
   p.SlideTimer().SetInterval(5);
   p.SlideTimer().SetEnabled(true);
+  p.DemoTimer().SetInterval(5);
+  p.DemoTimer().SetEnabled(true);
+  // Some eight periods pass while the command blocks.
   Spin(40);
-  p.SlideTimer().SetEnabled(false);
   EXPECT_EQ(log.slide, 0);
+  if (c.switched_off) p.SlideTimer().SetEnabled(false);
+  // Long periods from now on, so that only held ticks can arrive.
+  p.DemoTimer().SetInterval(60000);
+  if (!c.switched_off) p.SlideTimer().SetInterval(60000);
   p.EndBlocking();
-  EXPECT_TRUE(SpinUntil([&] { return log.slide >= 1; }));
+  Spin(50);
+  EXPECT_EQ(log.slide, c.delivered);
+  EXPECT_EQ(log.demo, 1);
   p.SetEvents(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, HeldTicks,
+                         ::testing::Values(HeldTickCase{"still_on", false, 1}, HeldTickCase{"switched_off", true, 0}),
+                         [](const ::testing::TestParamInfo<HeldTickCase>& c) { return std::string(c.param.name); });
 
 TEST_F(Platform, ThePanelKeepsWhatItIsGiven) {
   QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
@@ -439,6 +475,187 @@ TEST_F(Platform, TheShowInAWindowDrawsItsFirstPicture) {
   EXPECT_GT(p.Main().width(), 100);
   saver.Window().Close();
   EXPECT_TRUE(p.App().Terminated());
+}
+
+struct WatchCase {
+  RunMode mode;
+  bool watched;
+};
+
+class InputWatch : public Widgets, public ::testing::WithParamInterface<WatchCase> {};
+
+// Inside a host's window or as a root module the host owns input: a move
+// there must not reach the watch that ends a show.
+TEST_P(InputWatch, SeesInputOnlyWhereNoHostOwnsIt) {
+  const WatchCase c = GetParam();
+  QtPlatform p(Options{c.mode, "unused.scr", 0x123});
+  EventLog log;
+  p.SetEvents(&log);
+  p.App().SetInputWatch(true);
+  p.Main().show();
+  QWindow* window = p.Main().windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPointF at(30, 40);
+  QMouseEvent move(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &move);
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &press);
+  EXPECT_EQ(log.inputs, c.watched ? 2 : 0);
+  p.Main().hide();
+  p.SetEvents(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InputWatch,
+                         ::testing::Values(WatchCase{RunMode::FullScreen, true}, WatchCase{RunMode::Window, true},
+                                           WatchCase{RunMode::Embedded, false}, WatchCase{RunMode::Root, false},
+                                           WatchCase{RunMode::Preview, false}));
+
+TEST_F(Platform, EachRunCopiesIntoAFolderOfItsOwnThatGoesWithIt) {
+  qputenv("TMPDIR", dir_.path().toUtf8());
+  const std::string user_folder = dir_.path().toStdString() + "/glimmerset-" + std::to_string(::getuid()) + "/";
+  auto one = std::make_unique<RunFiles>(platform::MakeFileSystem());
+  auto two = std::make_unique<RunFiles>(platform::MakeFileSystem());
+  const std::string a = one->TempFolder();
+  const std::string b = two->TempFolder();
+  qunsetenv("TMPDIR");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(one->TempFolder(), a);
+  for (const std::string& folder : {a, b}) {
+    EXPECT_EQ(folder.rfind(user_folder, 0), 0u) << folder;
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(QFileInfo(QString::fromStdString(folder)).permissions() & (QFile::ReadGroup | QFile::ReadOther |
+                                                                           QFile::WriteGroup | QFile::WriteOther |
+                                                                           QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+  }
+  // The same fixed name in both: two copies, each its own.
+  for (auto* files : {one.get(), two.get()}) {
+    auto out = files->CreateReplacing(files->TempFolder() + "SSSND.wav");
+    const std::uint8_t byte = files == one.get() ? 1 : 2;
+    out->Write(std::span<const std::uint8_t>(&byte, 1));
+    out->Close();
+  }
+  one.reset();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(a)));
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(b + "SSSND.wav")));
+  QFile left(QString::fromStdString(b + "SSSND.wav"));
+  ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+  EXPECT_EQ(left.readAll(), QByteArray(1, '\x02'));
+  left.close();
+  two.reset();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(b)));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(user_folder)));
+}
+
+TEST_F(Platform, TheLoadFailureBoxNamesTheSaverFileInItsDetails) {
+  const std::string missing = (dir_.path() + "/no such saver.scr").toStdString();
+  QtPlatform p(Options{RunMode::Window, missing, 0});
+  QString text, details;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      text = box->text();
+      details = box->detailedText();
+      box->accept();
+    }
+  });
+  answer.start(10);
+  // A run an earlier test ended left the application quitting, and a modal
+  // box would return at once: the application's own loop, run once, clears
+  // that.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+  shell::Saver saver(p);
+  saver.Start();
+  answer.stop();
+  EXPECT_TRUE(p.App().Terminated());
+  EXPECT_TRUE(p.AppService().Failed());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("The screen saver can not run"))) << text.toStdString();
+  EXPECT_EQ(details, QString::fromStdString(missing));
+}
+
+TEST_F(Platform, AResizedWindowIsLaidOutAgainForItsNewSize) {
+  const std::string file = SaverFile();
+  QtPlatform p(Options{RunMode::Window, file, 0});
+  shell::Saver saver(p);
+  saver.Start();
+  ASSERT_FALSE(p.App().Terminated());
+  const gfx::Pixel red = gfx::Rgb(200, 40, 40);
+  ASSERT_TRUE(SpinUntil([&] { return p.ImageWidget().Picture().At(0, 0) == red; }));
+  const int width = p.Main().width() + 120;
+  const int height = p.Main().height() + 70;
+  p.Main().resize(width, height);
+  // The picture is stretched (display mode 1) over the whole of the new size.
+  const gfx::Bitmap& shown = p.ImageWidget().Picture();
+  EXPECT_TRUE(SpinUntil([&] { return shown.At(width - 1, height - 1) == red; }));
+  EXPECT_EQ(shown.Width(), width);
+  EXPECT_EQ(shown.Height(), height);
+  EXPECT_EQ(shown.At(0, 0), red);
+  EXPECT_EQ(shown.At(width / 2, height / 2), red);
+  saver.Window().Close();
+}
+
+Q_LOGGING_CATEGORY(kMediaPlayerLog, "qt.multimedia.player")
+
+// Standard error of this process while `work` runs.
+template <typename Work>
+std::string StandardErrorOf(const QString& folder, Work work) {
+  const std::string path = (folder + "/stderr.txt").toStdString();
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(file, 2);
+  ::close(file);
+  work();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Lines(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Without a sound device every melody's start makes the sound libraries
+// complain anew; the first complaint is said once. Whether this process
+// has said it already (a melody played in an earlier test) is unknown, so
+// the check runs in a process of its own.
+bool SoundComplaintsAreSaidOnce(const QString& folder) {
+  std::string why;
+  if (LoadMediaModule(MediaModuleFolders(), why) == nullptr) return false;
+  using ErrorFunction = void (*)(const char*, int, const char*, int, const char*, ...);
+  QtPlatform p(Options{RunMode::Config, "unused.scr", 0});
+  p.SetConfigMode();
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  bool alsa_found = false;
+  const std::string said = StandardErrorOf(folder, [&] {
+    ModuleMedia media(p, panel, MediaModuleFolders());
+    media.SetFileName(WriteWav(folder));
+    media.Open();
+    for (int melody = 0; melody < 3; ++melody) {
+      qCWarning(kMediaPlayerLog) << "Failed to connect";
+      void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+      auto** error = alsa ? reinterpret_cast<ErrorFunction*>(::dlsym(alsa, "snd_lib_error")) : nullptr;
+      if (error != nullptr && *error != nullptr) {
+        alsa_found = true;
+        (*error)("pcm.c", 1, "open", 2, "Unknown PCM %s", "default");
+      }
+    }
+    media.Close();
+  });
+  std::fprintf(stderr, "%s", said.c_str());
+  return alsa_found && Lines(said, "Failed to connect") == 1 && Lines(said, "Unknown PCM default") == 1 &&
+         Lines(said, "glimmerset-player: sound:") == 1;
+}
+
+TEST_F(Platform, TheSoundLibrariesComplaintsAreSaidOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(SoundComplaintsAreSaidOnce(dir_.path()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 
 #include "shell/session.h"
@@ -134,6 +135,28 @@ TEST(ShowVideo, NoTickWhileItPlaysAndTheNextPictureAtOnceAfterIt) {
   EndWithKey(s);
 }
 
+TEST(ShowVideo, AFailureWhileItPlaysHandsOverAsItsEndDoes) {
+  Session s;
+  SaverPlan plan = Pictures(3, 0);
+  plan.images[1] = Video(640, 360, ".mpg");
+  s.Write(plan);
+  s.Start({"/s"});
+  s.platform.Advance(2000);
+  ASSERT_TRUE(s.Window().VideoPlaying());
+  s.platform.CompleteMedia(MediaResult::Failed);
+  s.platform.Advance(1);
+  EXPECT_FALSE(s.Window().VideoPlaying());
+  EXPECT_FALSE(s.platform.video().visible);
+  EXPECT_FALSE(s.platform.media().open);
+  EXPECT_EQ(s.ShownColour(), 2);
+  EXPECT_TRUE(s.TempFiles().empty());
+  // The slides go on at their pace after it.
+  EXPECT_TRUE(s.platform.slide_timer().enabled);
+  s.platform.Advance(2000);
+  EXPECT_EQ(s.ShownColour(), 0);
+  EndWithKey(s);
+}
+
 TEST(ShowVideo, TheWallpaperKeyDoesNothingWhileItPlays) {
   Session s;
   SaverPlan plan = Pictures(3, 0);
@@ -216,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(AllFour, ShowMusic,
                          ::testing::Values(MusicCase{false, false}, MusicCase{false, true}, MusicCase{true, false},
                                            MusicCase{true, true}));
 
-TEST(ShowMusic, AnAbortedOrFailedCompletionStartsNothing) {
+TEST(ShowMusic, AnAbortedCompletionStartsNothing) {
   Session s;
   SaverPlan plan = Pictures(2, 0);
   plan.melodies = {Melody(".wav"), Melody(".mid")};
@@ -226,6 +249,126 @@ TEST(ShowMusic, AnAbortedOrFailedCompletionStartsNothing) {
   s.platform.CompleteMedia(MediaResult::Aborted);
   s.platform.Advance(0);
   EXPECT_EQ(s.platform.media().played.size(), 1u);
+  EndWithKey(s);
+}
+
+// How a melody fails: its device does not open, its play is refused, or it
+// starts and the device then reports a failure.
+enum class MelodyFault { Open, Play, Reported };
+
+struct BrokenMelodiesCase {
+  MelodyFault fault;
+  std::set<std::string> broken;  // temporary file names
+  bool shuffle, loop;
+  std::vector<int> heard;  // melodies that play to their end, in stored order unless shuffled
+};
+
+void PrintTo(const BrokenMelodiesCase& c, std::ostream* os) {
+  static const char* const kFaults[] = {"open", "play", "reported"};
+  *os << kFaults[static_cast<int>(c.fault)] << " fails for";
+  for (const std::string& b : c.broken) *os << ' ' << b;
+  *os << (c.shuffle ? ", shuffled" : "") << (c.loop ? ", repeated" : "");
+}
+
+class ShowBrokenMelodies : public ::testing::TestWithParam<BrokenMelodiesCase> {};
+
+// Plays the show's music until nothing more starts (at most 20 completions)
+// and gives the melodies that played, in order.
+std::vector<int> MelodiesHeard(Session& s, const BrokenMelodiesCase& c) {
+  std::vector<int> heard;
+  for (int i = 0; i < 20 && s.platform.media().playing; ++i) {
+    const int melody = MelodyOf(s.platform.media().file_name);
+    const bool broken = c.broken.count(std::filesystem::path(s.platform.media().file_name).filename().string()) > 0;
+    if (!broken) heard.push_back(melody);
+    s.platform.CompleteMedia(broken ? MediaResult::Failed : MediaResult::Successful);
+    s.platform.Advance(0);
+  }
+  return heard;
+}
+
+TEST_P(ShowBrokenMelodies, AreSkippedForTheNextAndTheMusicStopsWhenNoneIsLeft) {
+  const BrokenMelodiesCase& c = GetParam();
+  Session s;
+  SaverPlan plan = Pictures(2, 0);
+  plan.melodies = {Melody(".wav"), Melody(".mid"), Melody(".mp3")};
+  plan.defaults.Mute = 0;
+  plan.defaults.ShuffleMelody = c.shuffle;
+  plan.defaults.Loop = c.loop;
+  s.Write(plan);
+  auto& media = s.platform.media();
+  if (c.fault == MelodyFault::Open) media.fail_open = c.broken;
+  if (c.fault == MelodyFault::Play) {
+    ASSERT_LE(c.broken.size(), 1u);
+    if (!c.broken.empty()) media.play_fault.Always(*c.broken.begin());
+  }
+  BrokenMelodiesCase reported = c;
+  if (c.fault != MelodyFault::Reported) reported.broken.clear();
+  s.Start({"/s"});
+  std::vector<int> heard = MelodiesHeard(s, reported);
+  if (c.loop) {
+    // Looping music goes on: the first pass is compared.
+    ASSERT_GE(heard.size(), c.heard.size());
+    heard.resize(c.heard.size());
+  }
+  if (c.shuffle) std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, c.heard);
+  // Nothing more starts, nothing is left open, and the show goes on.
+  if (c.heard.empty()) {
+    const auto tried = media.played.size();
+    s.platform.Advance(10000);
+    EXPECT_FALSE(media.playing);
+    EXPECT_FALSE(media.open);
+    EXPECT_EQ(media.played.size(), tried);
+    EXPECT_TRUE(s.TempFiles().empty());
+  }
+  EXPECT_FALSE(s.Window().Closed());
+  EndWithKey(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowBrokenMelodies,
+    ::testing::Values(
+        // The first melody fails: the second follows at once.
+        BrokenMelodiesCase{MelodyFault::Open, {"SSSND.wav"}, false, false, {1, 2}},
+        BrokenMelodiesCase{MelodyFault::Play, {"SSSND.wav"}, false, false, {1, 2}},
+        BrokenMelodiesCase{MelodyFault::Reported, {"SSSND.wav"}, false, false, {1, 2}},
+        // Two of three fail: the last one left still plays...
+        BrokenMelodiesCase{MelodyFault::Open, {"SSSND.wav", "SSSND.mid"}, false, true, {2, 2, 2}},
+        BrokenMelodiesCase{MelodyFault::Reported, {"SSSND.wav", "SSSND.mid"}, false, true, {2, 2, 2}},
+        BrokenMelodiesCase{MelodyFault::Open, {"SSSND.wav", "SSSND.mid"}, true, true, {2, 2, 2}},
+        BrokenMelodiesCase{MelodyFault::Reported, {"SSSND.mid", "SSSND.mp3"}, true, false, {0}},
+        // ...while with none that plays the music stops, repeated or not.
+        BrokenMelodiesCase{MelodyFault::Open, {"SSSND.wav", "SSSND.mid", "SSSND.mp3"}, false, true, {}},
+        BrokenMelodiesCase{MelodyFault::Open, {"SSSND.wav", "SSSND.mid", "SSSND.mp3"}, true, true, {}},
+        BrokenMelodiesCase{MelodyFault::Open, {"SSSND.wav", "SSSND.mid", "SSSND.mp3"}, false, false, {}},
+        BrokenMelodiesCase{MelodyFault::Reported, {"SSSND.wav", "SSSND.mid", "SSSND.mp3"}, false, true, {}},
+        BrokenMelodiesCase{MelodyFault::Reported, {"SSSND.wav", "SSSND.mid", "SSSND.mp3"}, true, true, {}}));
+
+TEST(ShowMusic, AfterEveryMelodyFailedAVideoEndTriesTheNextOnceMore) {
+  Session s;
+  SaverPlan plan = Pictures(3, 0);
+  plan.images[1] = Video(640, 360, ".avi");
+  plan.melodies = {Melody(".wav"), Melody(".mid")};
+  plan.defaults.Mute = 0;
+  plan.defaults.Loop = 1;
+  s.Write(plan);
+  auto& media = s.platform.media();
+  media.fail_open = {"SSSND.wav", "SSSND.mid"};
+  s.Start({"/s"});
+  const auto opens = [&] {
+    return std::count_if(s.platform.log.begin(), s.platform.log.end(),
+                         [](const std::string& l) { return l.rfind("media.open", 0) == 0 && l.find("SSSND") != std::string::npos; });
+  };
+  EXPECT_EQ(opens(), 2);
+  s.platform.Advance(2000);
+  ASSERT_TRUE(s.Window().VideoPlaying());
+  // A device that plays melodies again after the video.
+  media.fail_open.clear();
+  s.platform.CompleteMedia(MediaResult::Successful);
+  s.platform.Advance(1);
+  EXPECT_EQ(opens(), 3);
+  EXPECT_TRUE(media.playing);
+  EXPECT_EQ(MelodyOf(media.file_name), 0);
   EndWithKey(s);
 }
 

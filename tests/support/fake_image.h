@@ -18,6 +18,12 @@ class FakeImageControl : public ImageControl {
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   void Invalidate(const gfx::Rect& changed) override { invalidated.push_back(changed); }
+  // A window resized: the control follows it, black, as a real one is.
+  void Resize(int width, int height) {
+    picture_.Resize(width, height);
+    width_ = width;
+    height_ = height;
+  }
 
   std::vector<gfx::Rect> invalidated;
 

@@ -31,6 +31,7 @@ void FakeSaver::ShowCursor(bool s) {
 
 void FakeSaver::PrepareFullScreen(bool m, bool b, bool t) {
   loop_.log.push_back(std::string("fullscreen ") + (m ? "M" : "-") + (b ? "B" : "-") + (t ? "T" : "-"));
+  if (on_prepare) on_prepare();
 }
 
 void FakeSaver::CoverMonitors(const std::vector<gfx::Rect>& areas) {

@@ -55,6 +55,8 @@ struct FakeSaver : SaverSystem {
   std::vector<gfx::Rect> covers;  // the black covers now up
   std::deque<PasswordCheck> answers;  // next results; Accepted when empty
   std::function<void()> on_verify;
+  // Runs as the window is made full screen (a host's window found gone).
+  std::function<void()> on_prepare;
 
  private:
   FakeLoop& loop_;

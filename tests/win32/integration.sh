@@ -71,10 +71,16 @@ c="$work/content"
   --web "http://example.org/author" --mute "$c/red.bmp" >/dev/null
 cp "$player" "$work/bare.scr"
 
-# The stand-in browser: records every address the shell hands to "http".
+"$tool" pack -o "$work/bare-exit.scr" --player "$player" --title "GS Bare Exit" --exit "www.example.org/after" \
+  --display stretch --effects none --mute "$c/red.bmp" >/dev/null
+
+# The stand-in browser: records every address the shell hands to "http" or
+# "https".
 opened="$work/opened.txt"
-w reg add 'HKCR\http\shell\open\command' /ve /t REG_SZ \
-  /d "\"$(winpath "$helper")\" record \"$(winpath "$opened")\" \"%1\"" /f >/dev/null
+for scheme in http https; do
+  w reg add "HKCR\\$scheme\\shell\\open\\command" /ve /t REG_SZ \
+    /d "\"$(winpath "$helper")\" record \"$(winpath "$opened")\" \"%1\"" /f >/dev/null
+done
 
 # --- helpers ---------------------------------------------------------------------
 start_saver() {  # start_saver FILE ARGS...: runs the saver in the background
@@ -148,6 +154,20 @@ t_exit_address() {
   return 1
 }
 check "the exit address is handed to the shell when the show ends" t_exit_address
+
+t_bare_exit_address() {
+  rm -f "$opened"
+  help cursor 500 400 >/dev/null
+  start_saver "$work/bare-exit.scr" /s
+  wait_main "GS Bare Exit" || { note "no show window"; stop_saver; return 1; }
+  help key 0x41 >/dev/null
+  ended_within 10 || { note "a key press did not end the show"; stop_saver; return 1; }
+  wait_for 30 test -s "$opened" || true
+  grep -qx "https://www.example.org/after" "$opened" 2>/dev/null && return 0
+  note "opened: $(cat "$opened" 2>/dev/null || echo '(no file)')"
+  return 1
+}
+check "an exit address without a scheme is handed to the shell as https" t_bare_exit_address
 
 t_no_leftovers() {
   local left
