@@ -41,6 +41,7 @@ it_null_sound
 temp_dir="$TMPDIR/glimmerset-$(id -u)"
 # Each player copies into a folder of its own inside the user's one.
 copy_exists() { compgen -G "$temp_dir/run-*/$1" >/dev/null; }
+copy_gone() { ! copy_exists "$1"; }
 # The desktop's URL handler, standing in for the browser: it records what
 # it is asked to open.
 opened="$work/opened.txt"
@@ -419,7 +420,7 @@ screen_becomes 200 40 40 >/dev/null || true
 check "SIGUSR1: the second picture comes" screen_becomes 40 160 60 15
 # To the player itself: timeout, which starts it, passes on only the
 # signals that end a program.
-kill -USR1 "$(pgrep -P "$pid" | head -1)" 2>/dev/null || true
+kill -USR1 "$(awk '{print $1}' "/proc/$pid/task/$pid/children" 2>/dev/null)" 2>/dev/null || true
 check "  ...and SIGUSR1 shows the first again at once" screen_becomes 200 40 40 4
 check "  ...and the show runs on" running
 stop
