@@ -1,0 +1,419 @@
+// Glimmerset Studio's window without a display (QT_QPA_PLATFORM=offscreen):
+// drops from a file manager and inside the grid, the keys of the grid, undo,
+// the slide preview against the core's drawing, saving and opening.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "background/gradient.h"
+#include "gfx/canvas.h"
+#include "imaging/bmp.h"
+#include "imaging/picture.h"
+#include "payload/format.h"
+#include "qt/event_loop.h"
+#include "qt/qt_platform.h"
+#include "qt/studio/draft.h"
+#include "qt/studio/slide_model.h"
+#include "qt/studio/slide_preview.h"
+#include "qt/studio/studio_window.h"
+#include "slideshow/geometry.h"
+
+namespace gs::qt::studio {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "gs_qt_studio_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// A picture of w x h pixels of one colour, with its top left pixel `corner`.
+std::vector<std::uint8_t> Bmp(int w, int h, gfx::Pixel colour, gfx::Pixel corner) {
+  gfx::Bitmap b(w, h);
+  b.Fill(colour);
+  b.At(0, 0) = corner;
+  return imaging::EncodeBmp24(b);
+}
+
+class Studio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    window_ = std::make_unique<StudioWindow>();
+    window_->warn = [this](const QString& text) { warnings_ << text; };
+    window_->ask_unsaved = [this] { return asked_answer_; };
+    window_->resize(1000, 700);
+    window_->show();
+  }
+  void TearDown() override {
+    window_->ask_unsaved = [] { return int(QMessageBox::Discard); };
+    window_.reset();
+  }
+
+  QString Write(const QString& name, const std::vector<std::uint8_t>& bytes) {
+    QFile f(dir_.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return f.fileName();
+  }
+  // Pictures named p0.bmp ... each of its own colour.
+  QStringList Pictures(int n) {
+    QStringList paths;
+    for (int i = 0; i < n; ++i)
+      paths << Write(QStringLiteral("p%1.bmp").arg(i), Bmp(4 + i, 3, gfx::Rgb(10 * i, 20, 30), gfx::Rgb(1, 2, 3)));
+    return paths;
+  }
+  QStringList Names() const {
+    QStringList names;
+    for (const FileRef& f : window_->Current().pictures) names << f->name;
+    return names;
+  }
+  // A key pressed on the grid, through the shortcut map as a user's is.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QApplication::setActiveWindow(window_.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    window_->Grid().setFocus();
+    QTest::keyClick(&window_->Grid(), key, modifiers);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<StudioWindow> window_;
+  QStringList warnings_;
+  int asked_answer_ = QMessageBox::Cancel;
+};
+
+TEST_F(Studio, FilesDroppedFromAFileManagerAreAddedWhereTheyFallAndTheOthersRefusedOneByOne) {
+  const QStringList pictures = Pictures(3);
+  const QString text = Write(QStringLiteral("notes.txt"), {'h', 'i'});
+  const QString damaged = Write(QStringLiteral("broken.bmp"), {'B', 'M', 1, 2, 3});
+  const QString melody = Write(QStringLiteral("tune.wav"), {'R', 'I', 'F', 'F', 0, 0, 0, 0});
+  window_->AddFiles({pictures[0], pictures[1]});
+  ASSERT_EQ(Names(), (QStringList{"p0.bmp", "p1.bmp"}));
+
+  // As a file manager passes them: text/uri-list.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(pictures[2]), QUrl::fromLocalFile(text), QUrl::fromLocalFile(damaged),
+                QUrl::fromLocalFile(melody)});
+  ASSERT_TRUE(data.hasFormat(QStringLiteral("text/uri-list")));
+  // What the grid hands its model for a drop before the second picture.
+  EXPECT_TRUE(window_->Model().canDropMimeData(&data, Qt::CopyAction, 1, 0, {}));
+  EXPECT_TRUE(window_->Model().dropMimeData(&data, Qt::CopyAction, 1, 0, {}));
+  ASSERT_TRUE(SpinUntil([&] { return Names().size() == 3; }));
+
+  EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp", "p1.bmp"}));
+  ASSERT_EQ(window_->Current().melodies.size(), 1u);
+  EXPECT_EQ(window_->Current().melodies[0]->name, QStringLiteral("tune.wav"));
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains(QStringLiteral("notes.txt: the player shows no file of extension '.txt'")))
+      << warnings_[0].toStdString();
+  EXPECT_TRUE(warnings_[0].contains(QStringLiteral("broken.bmp: the picture cannot be read"))) << warnings_[0].toStdString();
+  EXPECT_EQ(window_->SelectedRows(), std::vector<int>{1});
+  // One drop, one edit.
+  window_->Undo().undo();
+  EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p1.bmp"}));
+  EXPECT_TRUE(window_->Current().melodies.empty());
+}
+
+TEST_F(Studio, ThumbnailsFillInFromTheWorkers) {
+  window_->AddFiles(Pictures(3));
+  ASSERT_TRUE(SpinUntil([&] { return window_->Model().PendingThumbnails() == 0; }));
+  const QPixmap thumb = window_->Model().data(window_->Model().index(2), Qt::DecorationRole).value<QPixmap>();
+  ASSERT_EQ(thumb.size(), QSize(kThumbnailSize, kThumbnailSize));
+  // A 6 x 3 picture drawn at its size in the middle of the frame.
+  const QImage image = thumb.toImage();
+  EXPECT_EQ(image.pixel(kThumbnailSize / 2, kThumbnailSize / 2) & 0xFFFFFFu, gfx::Rgb(20, 20, 30));
+}
+
+struct MoveCase {
+  std::vector<int> rows;
+  int to;
+  QStringList expected;
+  std::vector<int> selected;
+};
+
+class Reorder : public Studio, public ::testing::WithParamInterface<MoveCase> {};
+
+// Dragged inside the grid, the selection travels as its rows and lands
+// before the item it is dropped on, in its own order.
+TEST_P(Reorder, ByDragInsideTheGrid) {
+  const MoveCase& c = GetParam();
+  window_->AddFiles(Pictures(5));
+  QModelIndexList indexes;
+  for (int r : c.rows) indexes << window_->Model().index(r);
+  std::unique_ptr<QMimeData> data(window_->Model().mimeData(indexes));
+  EXPECT_FALSE(window_->Model().dropMimeData(data.get(), Qt::MoveAction, c.to, 0, {}))
+      << "the view must not remove the dragged rows itself";
+  ASSERT_TRUE(SpinUntil([&] { return window_->Undo().count() == 2; }));
+  EXPECT_EQ(Names(), c.expected);
+  EXPECT_EQ(window_->SelectedRows(), c.selected);
+  window_->Undo().undo();
+  EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, Reorder,
+    ::testing::Values(MoveCase{{3}, 0, {"p3.bmp", "p0.bmp", "p1.bmp", "p2.bmp", "p4.bmp"}, {0}},
+                      MoveCase{{0}, -1, {"p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p0.bmp"}, {4}},
+                      MoveCase{{0, 2}, 4, {"p1.bmp", "p3.bmp", "p0.bmp", "p2.bmp", "p4.bmp"}, {2, 3}},
+                      MoveCase{{1, 4}, 0, {"p1.bmp", "p4.bmp", "p0.bmp", "p2.bmp", "p3.bmp"}, {0, 1}}));
+
+TEST_F(Studio, DeleteRemovesTheSelectionAndUndoBringsItBack) {
+  window_->AddFiles(Pictures(4));
+  const std::vector<FileRef> before = window_->Current().pictures;
+  window_->SelectRows({1, 3});
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp"}));
+  EXPECT_TRUE(window_->isWindowModified());
+  window_->Undo().undo();
+  EXPECT_EQ(window_->Current().pictures, before) << "the same files, byte for byte";
+  EXPECT_EQ(window_->SelectedRows(), (std::vector<int>{1, 3}));
+  window_->Undo().redo();
+  EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp"}));
+}
+
+struct KeyMove {
+  std::vector<int> selected;
+  Qt::Key key;
+  QStringList expected;
+};
+
+class MoveKeys : public Studio, public ::testing::WithParamInterface<KeyMove> {};
+
+// Ctrl+Up and Ctrl+Down move the selection one place; at either end of the
+// list it stays where it is.
+TEST_P(MoveKeys, MoveTheSelectionOnePlace) {
+  const KeyMove& c = GetParam();
+  window_->AddFiles(Pictures(4));
+  window_->SelectRows(c.selected);
+  const int edits = window_->Undo().count();
+  Key(c.key, Qt::ControlModifier);
+  EXPECT_EQ(Names(), c.expected);
+  const bool moved = c.expected != QStringList{"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp"};
+  EXPECT_EQ(window_->Undo().count(), edits + (moved ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MoveKeys,
+    ::testing::Values(KeyMove{{1, 2}, Qt::Key_Up, {"p1.bmp", "p2.bmp", "p0.bmp", "p3.bmp"}},
+                      KeyMove{{1, 2}, Qt::Key_Down, {"p0.bmp", "p3.bmp", "p1.bmp", "p2.bmp"}},
+                      KeyMove{{0, 2}, Qt::Key_Up, {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp"}},
+                      KeyMove{{1, 3}, Qt::Key_Down, {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp"}},
+                      KeyMove{{1}, Qt::Key_Up, {"p1.bmp", "p0.bmp", "p2.bmp", "p3.bmp"}},
+                      KeyMove{{2}, Qt::Key_Down, {"p0.bmp", "p1.bmp", "p3.bmp", "p2.bmp"}}));
+
+// The preview at 16:9 in a 320 x 180 area: a 2 x 1 red picture "resized to
+// fit" is as wide as the screen and 160 high (320 x 1 div 2), from row
+// 10 (90 - 80) to row 169; above and below it the gradient, here of one
+// colour.
+TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
+  gfx::Bitmap red(2, 1);
+  red.Fill(gfx::Rgb(255, 0, 0));
+  window_->AddFiles({Write(QStringLiteral("red.bmp"), imaging::EncodeBmp24(red))});
+  Draft d = window_->Current();
+  d.defaults.Stretch = slideshow::kResize;
+  d.defaults.BackColor1 = d.defaults.BackColor2 = 0x00804020;  // red 0x20, green 0x40, blue 0x80
+  SlidePreview preview;
+  preview.resize(320, 180);
+  preview.SetShape(0);
+  preview.SetSlide(d, 0);
+  preview.show();
+  preview.Image().Present();
+  ASSERT_EQ(preview.Image().Width(), 320);
+  ASSERT_EQ(preview.Image().Height(), 180);
+  const QImage shown = preview.Image().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb back = qRgb(0x20, 0x40, 0x80);
+  for (const auto& [x, y, expected] : std::vector<std::tuple<int, int, QRgb>>{{0, 0, back},
+                                                                              {319, 9, back},
+                                                                              {0, 10, qRgb(255, 0, 0)},
+                                                                              {319, 10, qRgb(255, 0, 0)},
+                                                                              {160, 169, qRgb(255, 0, 0)},
+                                                                              {160, 170, back},
+                                                                              {319, 179, back}})
+    EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFFu, expected & 0xFFFFFFu) << x << "," << y;
+
+  // 4:3 in the same area: 240 x 180, centred.
+  preview.SetShape(2);
+  EXPECT_EQ(preview.Image().Width(), 240);
+  EXPECT_EQ(preview.Image().Height(), 180);
+  EXPECT_EQ(preview.Image().x(), 40);
+}
+
+TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
+  window_->AddFiles(Pictures(2));
+  window_->SelectRows({1});
+  Draft d = window_->Current();
+  for (int mode : {0, 1, 2}) {
+    d.defaults.Stretch = mode;
+    d.defaults.GradientStyle = 3;  // elliptic
+    d.defaults.BackColor1 = 0x000000;
+    d.defaults.BackColor2 = 0xFFC080;
+    SlidePreview preview;
+    preview.resize(200, 150);
+    preview.SetShape(1);  // 16:10: 200 x 125
+    preview.SetSlide(d, 1);
+    const gfx::Bitmap& shown = preview.Image().Picture();
+    ASSERT_EQ(shown.Width(), 200);
+    ASSERT_EQ(shown.Height(), 125);
+    // The same slide drawn by the core's functions.
+    gfx::Bitmap expected(200, 125);
+    gfx::Canvas canvas(expected);
+    background::DrawGradient(canvas, background::TGradientStyle::gsElliptic, 0x000000, 0xFFC080, expected.Bounds());
+    const imaging::Picture picture = imaging::DecodePicture(".bmp", d.pictures[1]->bytes);
+    imaging::DrawPicture(canvas, slideshow::PictureRect(mode, 200, 125, 5, 3), picture);
+    EXPECT_TRUE(shown == expected) << "display mode " << mode;
+    // The window's own preview follows the selection.
+    EXPECT_EQ(window_->Current().pictures[1]->bytes, d.pictures[1]->bytes);
+  }
+}
+
+TEST_F(Studio, SettingsAreEditsThatUndo) {
+  ConfigWidgets& w = *window_->Panel().Widgets();
+  const int seconds = window_->Current().defaults.Seconds;
+  ASSERT_EQ(seconds, 5);
+  w.seconds->setValue(60);
+  EXPECT_EQ(window_->Current().defaults.Seconds, 60);
+  // The player's limits: 60 is the most, 1 the least.
+  w.seconds->setValue(61);
+  EXPECT_EQ(window_->Current().defaults.Seconds, 60);
+  w.seconds->setValue(0);
+  EXPECT_EQ(window_->Current().defaults.Seconds, 1);
+  EXPECT_TRUE(window_->isWindowModified());
+  window_->Undo().undo();
+  window_->Undo().undo();
+  EXPECT_EQ(window_->Current().defaults.Seconds, 5);
+  EXPECT_EQ(w.seconds->value(), 5);
+  EXPECT_FALSE(window_->isWindowModified());
+  // Select None leaves an empty effect list, Select All all 102.
+  w.select_none->click();
+  EXPECT_EQ(window_->Current().strings[payload::kDefaultEffects], "");
+  w.select_all->click();
+  EXPECT_EQ(window_->Current().strings[payload::kDefaultEffects].size(), 102u);
+}
+
+TEST_F(Studio, ClickingAnEffectPlaysItsDemo) {
+  ConfigWidgets& w = *window_->Panel().Widgets();
+  window_->Pages().setCurrentIndex(0);
+  const gfx::Bitmap before = window_->Panel().Demo().Picture();
+  w.effects->setCurrentRow(4);
+  EXPECT_TRUE(window_->Demo().DemoRequested);
+  ASSERT_TRUE(SpinUntil([&] { return !window_->Demo().DemoRequested && !window_->DemoTransitions().InTransition; }));
+  EXPECT_EQ(window_->DemoTransitions().LastEffect(), 5);
+  EXPECT_FALSE(window_->Panel().Demo().Picture() == before);
+}
+
+TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
+  window_->AddFiles(Pictures(2));
+  window_->AddFiles({Write(QStringLiteral("tune.wav"), {'R', 'I', 'F', 'F', 1, 2, 3, 4})});
+  Draft d = window_->Current();
+  int asked = 0;
+  const QString target = dir_.filePath(QStringLiteral("My Show"));
+  window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) {
+    ++asked;
+    return target;
+  };
+  ASSERT_TRUE(window_->Save());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(window_->FilePath(), target + ".scr");
+  EXPECT_FALSE(window_->isWindowModified());
+  EXPECT_TRUE(window_->windowTitle().startsWith(QStringLiteral("My Show.scr[*]")));
+  // Saved again without asking.
+  window_->Panel().Widgets()->seconds->setValue(9);
+  EXPECT_TRUE(window_->isWindowModified());
+  ASSERT_TRUE(window_->Save());
+  EXPECT_EQ(asked, 1);
+
+  StudioWindow other;
+  other.warn = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+  ASSERT_TRUE(other.Open(target + ".scr"));
+  const Draft& back = other.Current();
+  ASSERT_EQ(back.pictures.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(back.pictures[i]->bytes, d.pictures[i]->bytes);
+  ASSERT_EQ(back.melodies.size(), 1u);
+  EXPECT_EQ(back.melodies[0]->bytes, d.melodies[0]->bytes);
+  EXPECT_EQ(back.defaults.Seconds, 9);
+  EXPECT_EQ(back.strings[payload::kDefaultEffects], d.strings[payload::kDefaultEffects]);
+  EXPECT_TRUE(back.preview) << "made from the first picture";
+  EXPECT_FALSE(other.isWindowModified());
+}
+
+TEST_F(Studio, ACancelledSaveLeavesTheOldFileWhole) {
+  window_->AddFiles(Pictures(3));
+  const QString path = dir_.filePath(QStringLiteral("kept.scr"));
+  SaveDraft(window_->Current(), path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray old = f.readAll();
+  f.close();
+  Draft changed = window_->Current();
+  changed.pictures.pop_back();
+  EXPECT_THROW(SaveDraft(changed, path, [](std::int64_t done, std::int64_t) {
+                 if (done > 0) throw SaveCancelled();
+               }),
+               SaveCancelled);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), old);
+  EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("kept*")}, QDir::Files), QStringList{"kept.scr"})
+      << "no partial file is left behind";
+}
+
+TEST_F(Studio, ASaverWithNoPictureIsNotWritten) {
+  const QString path = dir_.filePath(QStringLiteral("empty.scr"));
+  EXPECT_THROW(SaveDraft(window_->Current(), path), std::runtime_error);
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(Studio, ClosingWithUnsavedChangesAsks) {
+  window_->AddFiles(Pictures(1));
+  asked_answer_ = QMessageBox::Cancel;
+  window_->close();
+  EXPECT_TRUE(window_->isVisible()) << "Cancel keeps the window";
+  asked_answer_ = QMessageBox::Discard;
+  window_->close();
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(Studio, OpenWithPassesASaverAndPicturesAsAddresses) {
+  window_->AddFiles(Pictures(1));
+  const QString saver = dir_.filePath(QStringLiteral("with space.scr"));
+  SaveDraft(window_->Current(), saver);
+  StudioWindow other;
+  other.warn = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+  const QStringList more = Pictures(3);
+  other.OpenArguments({QUrl::fromLocalFile(saver).toString(), QUrl::fromLocalFile(more[2]).toString(), more[1]});
+  EXPECT_EQ(QFileInfo(other.FilePath()).fileName(), QStringLiteral("with space.scr"));
+  ASSERT_EQ(other.Current().pictures.size(), 3u);
+  EXPECT_EQ(other.Current().pictures[1]->name, QStringLiteral("p2.bmp"));
+  EXPECT_EQ(other.Current().pictures[2]->name, QStringLiteral("p1.bmp"));
+}
+
+TEST_F(Studio, AFileThatIsNoSaverIsRefusedAndTheWindowKeepsItsSaver) {
+  window_->AddFiles(Pictures(2));
+  const QString fake = Write(QStringLiteral("fake.scr"), std::vector<std::uint8_t>(200, 'x'));
+  EXPECT_FALSE(window_->Open(fake));
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains(QStringLiteral("fake.scr cannot be opened"))) << warnings_[0].toStdString();
+  EXPECT_EQ(window_->Current().pictures.size(), 2u);
+}
+
+}  // namespace
+}  // namespace gs::qt::studio
