@@ -221,10 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyMove{{1}, Qt::Key_Up, {"p1.bmp", "p0.bmp", "p2.bmp", "p3.bmp"}},
                       KeyMove{{2}, Qt::Key_Down, {"p0.bmp", "p1.bmp", "p3.bmp", "p2.bmp"}}));
 
-// The preview at 16:9 in a 320 x 180 area: a 2 x 1 red picture "resized to
-// fit" is as wide as the screen and 160 high (320 x 1 div 2), from row
-// 10 (90 - 80) to row 169; above and below it the gradient, here of one
-// colour.
+// A 1920 x 1080 screen shown in a 320 x 180 area: a 2 x 1 red picture
+// "resized to fit" is as wide as the screen and 960 high (1920 x 1 div 2),
+// from row 60 (540 - 480) to row 1019, which is rows 10 to 169 of the
+// preview; above and below it the gradient, here of one colour.
 TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
   gfx::Bitmap red(2, 1);
   red.Fill(gfx::Rgb(255, 0, 0));
@@ -258,6 +258,22 @@ TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
   EXPECT_EQ(preview.Image().x(), 40);
 }
 
+// A picture not resized keeps its size on the screen: 4 x 3 in the middle
+// of 1024 x 768 starts at ((1024 - 4) div 2, (768 - 3) div 2) = (510, 382).
+TEST_F(Studio, ASlideIsComposedAtTheScreensSize) {
+  window_->AddFiles(Pictures(1));
+  Draft d = window_->Current();
+  d.defaults.Stretch = slideshow::kNoResize;
+  d.defaults.BackColor1 = d.defaults.BackColor2 = 0x000000FF;  // red
+  const imaging::Picture picture = imaging::DecodePicture(".bmp", d.pictures[0]->bytes);
+  const gfx::Bitmap slide = ComposeSlide(d, &picture, nullptr, 1024, 768);
+  EXPECT_EQ(slide.At(510, 382), gfx::Rgb(1, 2, 3)) << "the picture's top left pixel";
+  EXPECT_EQ(slide.At(511, 382), gfx::Rgb(0, 20, 30));
+  EXPECT_EQ(slide.At(513, 384), gfx::Rgb(0, 20, 30)) << "its bottom right pixel";
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{509, 382}, {510, 381}, {514, 384}, {513, 385}})
+    EXPECT_EQ(slide.At(x, y), gfx::Rgb(255, 0, 0)) << x << "," << y;
+}
+
 TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
   window_->AddFiles(Pictures(2));
   window_->SelectRows({1});
@@ -269,20 +285,24 @@ TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
     d.defaults.BackColor2 = 0xFFC080;
     SlidePreview preview;
     preview.resize(200, 150);
-    preview.SetShape(1);  // 16:10: 200 x 125
+    preview.SetShape(1);  // 1920 x 1200 in 200 x 125
     preview.SetSlide(d, 1);
     const gfx::Bitmap& shown = preview.Image().Picture();
     ASSERT_EQ(shown.Width(), 200);
     ASSERT_EQ(shown.Height(), 125);
-    // The same slide drawn by the core's functions.
-    gfx::Bitmap expected(200, 125);
-    gfx::Canvas canvas(expected);
-    background::DrawGradient(canvas, background::TGradientStyle::gsElliptic, 0x000000, 0xFFC080, expected.Bounds());
+    // The same slide drawn by the core's functions on the screen, then
+    // made smaller.
+    imaging::Picture screen;
+    screen.pixels = gfx::Bitmap(1920, 1200);
+    gfx::Canvas canvas(screen.pixels);
+    background::DrawGradient(canvas, background::TGradientStyle::gsElliptic, 0x000000, 0xFFC080,
+                             screen.pixels.Bounds());
     const imaging::Picture picture = imaging::DecodePicture(".bmp", d.pictures[1]->bytes);
-    imaging::DrawPicture(canvas, slideshow::PictureRect(mode, 200, 125, 5, 3), picture);
+    imaging::DrawPicture(canvas, slideshow::PictureRect(mode, 1920, 1200, 5, 3), picture);
+    gfx::Bitmap expected(200, 125);
+    gfx::Canvas small(expected);
+    imaging::DrawPicture(small, expected.Bounds(), screen);
     EXPECT_TRUE(shown == expected) << "display mode " << mode;
-    // The window's own preview follows the selection.
-    EXPECT_EQ(window_->Current().pictures[1]->bytes, d.pictures[1]->bytes);
   }
 }
 

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Glimmerset Studio"));
   QApplication::setDesktopFileName(QStringLiteral("glimmerset-studio"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("glimmerset-studio")));
   gs::qt::studio::StudioWindow window;
   window.show();
   QStringList arguments = QApplication::arguments();

@@ -43,6 +43,8 @@ void SlidePreview::SetSlide(const Draft& draft, int index) {
 
 void SlidePreview::SetShape(int shape_index) {
   shape_ = std::clamp(shape_index, 0, static_cast<int>(std::size(kScreenShapes)) - 1);
+  // Decoded again for the new screen.
+  picture_key_ = background_key_ = nullptr;
   Compose();
 }
 
@@ -55,8 +57,9 @@ const imaging::Picture* SlidePreview::Decoded(const FileRef& file, std::optional
     key = file;
     cache.reset();
     try {
-      // Shown within the preview, a large photo may be decoded smaller.
-      cache = imaging::DecodePicture(file->ext, file->bytes, {}, {width(), height()});
+      // As the show decodes it for the screen: a large photo may come smaller.
+      const ScreenShape& screen = kScreenShapes[shape_];
+      cache = imaging::DecodePicture(file->ext, file->bytes, {}, {screen.width, screen.height});
     } catch (const std::exception&) {
       // Drawn as the show draws a picture it cannot load: not at all.
     }
@@ -77,11 +80,13 @@ void SlidePreview::Compose() {
   const imaging::Picture* picture =
       index_ >= 0 ? Decoded(draft_.pictures[static_cast<std::size_t>(index_)], picture_, picture_key_) : nullptr;
   const imaging::Picture* background = Decoded(draft_.background, background_, background_key_);
-  const gfx::Bitmap slide = ComposeSlide(draft_, picture, background, w, h);
+  imaging::Picture slide;
+  slide.pixels = ComposeSlide(draft_, picture, background, shape.width, shape.height);
   image_->Resize(w, h);
   image_->move((width() - w) / 2, (height() - h) / 2);
-  image_->Picture() = slide;
-  image_->Invalidate(slide.Bounds());
+  gfx::Canvas canvas(image_->Picture());
+  imaging::DrawPicture(canvas, {0, 0, w, h}, slide);
+  image_->Invalidate({0, 0, w, h});
   image_->update();
 }
 

@@ -15,13 +15,16 @@ class QtImage;
 
 namespace gs::qt::studio {
 
-// The screen shapes the preview offers.
+// The screens the preview offers: the slide is composed at the screen's
+// size, as the show composes it (a picture that is not resized keeps its
+// size on the screen), and then shown smaller.
 struct ScreenShape {
   const char* caption;
   int width;
   int height;
 };
-inline constexpr ScreenShape kScreenShapes[] = {{"16:9", 16, 9}, {"16:10", 16, 10}, {"4:3", 4, 3}};
+inline constexpr ScreenShape kScreenShapes[] = {
+    {"16:9 (1920 x 1080)", 1920, 1080}, {"16:10 (1920 x 1200)", 1920, 1200}, {"4:3 (1024 x 768)", 1024, 768}};
 
 // The slide on a width x height screen. `picture` is null for a video or a
 // picture that cannot be read (the background alone), `background` null
