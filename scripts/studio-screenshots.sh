@@ -11,10 +11,10 @@ build="$(cd "${1:-$root/build/native}" && pwd)"
 studio="$build/bin/glimmerset-studio"
 [ -x "$studio" ] || { echo "missing $studio" >&2; exit 1; }
 pictures=()
-for n in Autumn BytheWater ColdRipple ColorfulCups EveningGlow FallenLeaf Kite PastelHills Path SafeLanding Shell Volna; do
+for n in Autumn BytheWater SafeLanding ColorfulCups EveningGlow FallenLeaf Kite PastelHills Path ColdRipple Shell Volna; do
   f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V | grep -m1 -E '/(1920x1080|1920x1200|1080x1920|2560x1600|1622x2880|720x1440)\.jpg$' || true)
   [ -n "$f" ] || f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V | tail -1 || true)
-  [ -n "$f" ] && pictures+=("$f")
+  [ -n "$f" ] && pictures+=("$f:$n")
 done
 [ "${#pictures[@]}" -ge 12 ] || { echo "plasma-workspace-wallpapers is needed" >&2; exit 1; }
 
@@ -39,7 +39,14 @@ mkdir -p "$HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
-"$studio" "${pictures[@]}" >"$work/studio.log" 2>&1 &
+# Each under the name of its wallpaper, as an author's photos have names.
+mkdir -p "$work/photos"
+named=()
+for p in "${pictures[@]}"; do
+  cp "${p%%:*}" "$work/photos/${p##*:}.jpg"
+  named+=("$work/photos/${p##*:}.jpg")
+done
+"$studio" "${named[@]}" >"$work/studio.log" 2>&1 &
 studio_pid=$!
 win=""
 for _ in $(seq 100); do
@@ -49,7 +56,27 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "the studio did not open" >&2; cat "$work/studio.log" >&2; exit 1; }
 xdotool windowmove "$win" 0 0 windowsize "$win" 1180 760
-sleep 4
-shot() { xwd -silent -root | convert xwd:- -crop 1180x760+0+0 +repage -strip -define png:compression-level=9 "$1"; }
-shot "${SHOT:-$work/first.png}"
-[ -n "${SHOT:-}" ] && exit 0
+# The thumbnails come from worker threads; a busy machine needs a while.
+sleep 8
+shot() { xwd -silent -root | convert xwd:- -crop "$1" +repage -strip -define png:compression-level=9 "$2"; }
+click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.5}"; }
+docs="$root/docs"
+
+# One picture selected, its slide in the preview.
+click 228 110 1
+shot 1180x760+0+0 "$docs/studio-window.png"
+
+# A portrait photo fitted to a 4:3 screen over the gradient.
+click 77 278 1
+click 943 634
+xdotool key Down Down Return
+sleep 0.5
+click 508 67
+xdotool key Down Down Return
+sleep 1
+shot 840x300+335+50 "$docs/studio-preview.png"
+
+# The effects page: a click on an effect plays it in the demo picture.
+click 461 408
+click 500 560 0.6
+shot 820x400+340+350 "$docs/studio-effects.png"
