@@ -3,11 +3,15 @@
 #include <string>
 
 #include "cli.h"
-#include "media_check.h"
+#include "authoring/media_check.h"
 #include "saver_io.h"
 #include "verbs.h"
 
 namespace gs::cli {
+
+using authoring::CheckShown;
+using authoring::MediaFacts;
+using authoring::MediaProblem;
 
 const char kInspectUsage[] = "inspect FILE [--json]";
 

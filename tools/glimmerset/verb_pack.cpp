@@ -16,7 +16,7 @@
 #endif
 
 #include "cli.h"
-#include "media_check.h"
+#include "authoring/media_check.h"
 #include "native_files.h"
 #include "payload/writer.h"
 #include "platform/files.h"

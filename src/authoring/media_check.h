@@ -9,7 +9,7 @@
 
 #include "payload/byte_io.h"
 
-namespace gs::cli {
+namespace gs::authoring {
 
 // A file the player would refuse or fail to play; what() says what is wrong.
 struct MediaProblem : std::runtime_error {
@@ -35,4 +35,4 @@ MediaFacts CheckShown(const std::string& ext, payload::ByteSource& source, std::
 MediaFacts CheckMelody(const std::string& ext, payload::ByteSource& source, std::int64_t position,
                        std::int64_t size);
 
-}  // namespace gs::cli
+}  // namespace gs::authoring

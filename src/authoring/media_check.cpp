@@ -1,4 +1,4 @@
-#include "media_check.h"
+#include "authoring/media_check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include "imaging/jpeg.h"
 #include "imaging/picture.h"
 
-namespace gs::cli {
+namespace gs::authoring {
 
 namespace {
 
@@ -140,4 +140,4 @@ MediaFacts CheckMelody(const std::string& ext, payload::ByteSource& source, std:
   return facts;
 }
 
-}  // namespace gs::cli
+}  // namespace gs::authoring

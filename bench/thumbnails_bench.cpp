@@ -1,0 +1,228 @@
+// Listing a folder of 500 twelve-megapixel photos in the studio and
+// filling in their thumbnails: the time until every file is in the
+// document's list, and the time until the worker threads have delivered
+// every thumbnail (box 160 x 120). Two folders: photos as cameras write
+// them, with an EXIF block carrying a 160 x 120 thumbnail, and the same
+// photos without one (as editors often save them).
+//
+// The set-up encodes ten different 4000 x 3000 photos with libjpeg (smooth
+// light and fine texture, about as large as a camera's files) and gives
+// each 50 names, so the run decodes 500 files of full size without
+// writing gigabytes first; the files are in the page cache, as a folder
+// just looked at in a file manager is.
+//
+//   thumbnails_bench [COUNT] [FOLDER]
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <jpeglib.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "studio/document.h"
+#include "studio/thumbnails.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr int kDistinct = 10;
+
+void Put16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// Encodes rows made by `pixel` into a JPEG in memory, with `exif` as its
+// APP1 block when given (and then no JFIF block, as cameras do).
+template <class Pixel>
+std::vector<std::uint8_t> Encode(int width, int height, int quality, const std::vector<std::uint8_t>& exif,
+                                 Pixel pixel) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  c.write_JFIF_header = exif.empty() ? TRUE : FALSE;
+  jpeg_start_compress(&c, TRUE);
+  if (!exif.empty()) jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+  while (c.next_scanline < c.image_height) {
+    const int y = static_cast<int>(c.next_scanline);
+    for (int x = 0; x < width; ++x) pixel(x, y, &row[static_cast<std::size_t>(x) * 3]);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<std::uint8_t> out(buffer, buffer + size);
+  free(buffer);
+  jpeg_destroy_compress(&c);
+  return out;
+}
+
+// An EXIF block as a camera writes it: IFD0 with the orientation, IFD1
+// with the embedded JPEG thumbnail.
+std::vector<std::uint8_t> Exif(const std::vector<std::uint8_t>& thumbnail) {
+  std::vector<std::uint8_t> t = {'I', 'I', 42, 0};
+  Put32(t, 8);
+  // IFD0 at 8: one entry, then the offset of IFD1.
+  Put16(t, 1);
+  Put16(t, 0x0112);
+  Put16(t, 3);
+  Put32(t, 1);
+  Put32(t, 1);
+  const std::uint32_t ifd1 = 8 + 2 + 12 + 4;
+  Put32(t, ifd1);
+  // IFD1: compression 6 (JPEG), the thumbnail's offset and length.
+  Put16(t, 3);
+  Put16(t, 0x0103);
+  Put16(t, 3);
+  Put32(t, 1);
+  Put32(t, 6);
+  const std::uint32_t data = ifd1 + 2 + 3 * 12 + 4;
+  Put16(t, 0x0201);
+  Put16(t, 4);
+  Put32(t, 1);
+  Put32(t, data);
+  Put16(t, 0x0202);
+  Put16(t, 4);
+  Put32(t, 1);
+  Put32(t, static_cast<std::uint32_t>(thumbnail.size()));
+  Put32(t, 0);
+  t.insert(t.end(), thumbnail.begin(), thumbnail.end());
+  std::vector<std::uint8_t> out(6 + t.size());
+  std::memcpy(out.data(), "Exif\0", 6);
+  std::memcpy(out.data() + 6, t.data(), t.size());
+  return out;
+}
+
+// Light over the frame and a fine texture, different for each photo.
+auto Scene(int n) {
+  return [n](int x, int y, JSAMPLE* rgb) {
+    const double fx = x / static_cast<double>(kWidth), fy = y / static_cast<double>(kHeight);
+    const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
+                       static_cast<unsigned>(n) * 83492791u;
+    const int grain = static_cast<int>((h >> 7) % 24) - 12;
+    const double wave = 40 * std::sin(fx * (9 + n) + fy * 7) * std::cos(fy * (5 + n));
+    auto clamp = [](double v) { return static_cast<JSAMPLE>(v < 0 ? 0 : v > 255 ? 255 : v); };
+    rgb[0] = clamp(60 + 150 * fx + wave + grain);
+    rgb[1] = clamp(90 + 100 * fy - wave / 2 + grain);
+    rgb[2] = clamp(140 - 80 * fx * fy + wave + grain);
+  };
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+    fprintf(stderr, "cannot write %s\n", path.c_str());
+    exit(1);
+  }
+}
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+struct Run {
+  double list = 0;
+  double thumbnails = 0;
+  int failed = 0;
+};
+
+Run ListAndThumbnail(gs::platform::FileSystem& files, const std::vector<std::string>& paths) {
+  using namespace gs::studio;
+  Run run;
+  Document doc(files);
+  ThumbnailPool pool(160, 120);
+  std::mutex mutex;
+  std::condition_variable wake;
+  pool.ready = [&] {
+    std::lock_guard lock(mutex);
+    wake.notify_one();
+  };
+  const Clock::time_point start = Clock::now();
+  const std::vector<Refusal> refused = doc.AddFiles(List::kPictures, paths);
+  run.list = Seconds(start);
+  for (const Refusal& r : refused) fprintf(stderr, "refused %s: %s\n", r.path.c_str(), r.reason.c_str());
+  for (const ItemPtr& item : doc.Pictures()) pool.Request(item);
+  std::size_t got = 0;
+  while (got < doc.Pictures().size()) {
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, std::chrono::milliseconds(20));
+    lock.unlock();
+    for (const Thumbnail& t : pool.TakeReady()) {
+      ++got;
+      if (!t.error.empty() || t.pixels.Empty()) ++run.failed;
+    }
+  }
+  run.thumbnails = Seconds(start);
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? atoi(argv[1]) : 500;
+  namespace fs = std::filesystem;
+  fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "glimmerset-thumbnails-bench";
+  fs::create_directories(folder / "camera");
+  fs::create_directories(folder / "plain");
+
+  const Clock::time_point setup = Clock::now();
+  std::uintmax_t bytes = 0;
+  for (int n = 0; n < kDistinct; ++n) {
+    const auto scene = Scene(n);
+    const std::vector<std::uint8_t> plain = Encode(kWidth, kHeight, 92, {}, scene);
+    const std::vector<std::uint8_t> small = Encode(160, 120, 85, {}, [&](int x, int y, JSAMPLE* rgb) {
+      scene(x * kWidth / 160, y * kHeight / 120, rgb);
+    });
+    const std::vector<std::uint8_t> camera = Encode(kWidth, kHeight, 92, Exif(small), scene);
+    bytes += plain.size();
+    WriteFile((folder / "plain" / ("source-" + std::to_string(n) + ".jpg")).string(), plain);
+    WriteFile((folder / "camera" / ("source-" + std::to_string(n) + ".jpg")).string(), camera);
+  }
+  std::vector<std::string> plain_paths, camera_paths;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "IMG_%04d.jpg", i + 1);
+    for (const char* kind : {"plain", "camera"}) {
+      const fs::path link = folder / kind / name;
+      std::error_code ec;
+      fs::remove(link, ec);
+      fs::create_hard_link(folder / kind / ("source-" + std::to_string(i % kDistinct) + ".jpg"), link);
+      (std::string(kind) == "plain" ? plain_paths : camera_paths).push_back(link.string());
+    }
+  }
+  printf("set-up: %d distinct %dx%d photos (%.1f MB each on average) as %d files per folder, %.1f s\n", kDistinct,
+         kWidth, kHeight, static_cast<double>(bytes) / 1e6 / kDistinct, count, Seconds(setup));
+
+  const auto files = gs::platform::MakeFileSystem();
+  for (const auto& [name, paths] : {std::pair{"with EXIF thumbnails", &camera_paths},
+                                    std::pair{"without EXIF thumbnails", &plain_paths}}) {
+    const Run run = ListAndThumbnail(*files, *paths);
+    printf("%d photos %s: listed in %.3f s, all thumbnails in %.3f s (%d failed), %u threads\n", count, name,
+           run.list, run.thumbnails, run.failed, std::thread::hardware_concurrency());
+  }
+  fs::remove_all(folder);
+  return 0;
+}
