@@ -117,6 +117,43 @@ if [ -n "$win" ]; then
   check "the saver is written under the name typed" wait_file "$HOME/Family.scr"
   saved_title() { xdotool getwindowname "$win" | grep -q '^Family.scr - Glimmerset Studio$'; }
   check "  ...and the title bar names it without the modified mark" saved_title
+
+  # Play in a window (F5): the show as it stands, from a private copy.
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers F5
+  red_shown() {  # the first photo, 320 x 240, somewhere on the screen
+    local i n
+    for i in $(seq 40); do
+      shot "$work/play.png"
+      n=$(convert "$work/play.png" -fuzz 4% -fill white -opaque 'rgb(200,40,40)' -fill black +opaque white \
+            -format '%[fx:round(mean*w*h)]' info:)
+      [ "$n" -ge 70000 ] && return 0
+      sleep 0.25
+    done
+    echo "  red pixels on the screen: $n"
+    return 1
+  }
+  check "F5 plays the show in a window with the player" red_shown
+  private_copy() {
+    local d
+    d=$(ls -d "$TMPDIR"/glimmerset-studio-* 2>/dev/null | head -1)
+    [ -n "$d" ] && [ "$(stat -c %a "$d")" = 700 ] && ls "$d"/*.scr >/dev/null 2>&1
+  }
+  check "  ...from a copy in a folder only the user can read" private_copy
+  # The player was started on its own; it is ended by its id.
+  for p in $(pgrep -f -- "--window $TMPDIR/glimmerset-studio-" || true); do kill "$p" 2>/dev/null || true; done
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+q
+  ended() {
+    local i
+    for i in $(seq 100); do kill -0 "$studio_pid" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+  }
+  check "Ctrl+Q ends the studio when everything is saved" ended
+  no_copy_left() { ! ls -d "$TMPDIR"/glimmerset-studio-* >/dev/null 2>&1; }
+  check "  ...and the copy it played is gone" no_copy_left
 fi
 kill "$studio_pid" 2>/dev/null || true
 wait "$studio_pid" 2>/dev/null || true
