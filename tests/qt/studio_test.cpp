@@ -426,6 +426,12 @@ TEST_F(Studio, OpenWithPassesASaverAndPicturesAsAddresses) {
   EXPECT_EQ(other.Current().pictures[2]->name, QStringLiteral("p1.bmp"));
 }
 
+TEST(OpenWith, AddressesBecomePathsAndOthersStayAsGiven) {
+  EXPECT_EQ(LocalPaths({"file:///tmp/a%20b.jpg", "/tmp/c.jpg", "", "file://localhost/tmp/e.jpg",
+                        "file://example.org/d.jpg"}),
+            (QStringList{"/tmp/a b.jpg", "/tmp/c.jpg", "/tmp/e.jpg", "file://example.org/d.jpg"}));
+}
+
 TEST_F(Studio, AFileThatIsNoSaverIsRefusedAndTheWindowKeepsItsSaver) {
   window_->AddFiles(Pictures(2));
   const QString fake = Write(QStringLiteral("fake.scr"), std::vector<std::uint8_t>(200, 'x'));

@@ -237,7 +237,14 @@ QStringList LocalPaths(const QStringList& arguments) {
   for (const QString& a : arguments) {
     if (a.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
       const QUrl url(a);
-      if (url.isLocalFile()) paths << url.toLocalFile();
+      // An address of another machine stays as given, to be refused by
+      // name rather than dropped unseen.
+      if (url.isLocalFile() && url.host().isEmpty())
+        paths << url.toLocalFile();
+      else if (url.isLocalFile() && url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        paths << url.path(QUrl::FullyDecoded);
+      else
+        paths << a;
     } else if (!a.isEmpty()) {
       paths << a;
     }
