@@ -15,8 +15,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <jpeglib.h>
-
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -31,92 +29,16 @@
 
 #include "platform/files.h"
 #include "studio/document.h"
+#include "studio/camera_jpeg.h"
 #include "studio/thumbnails.h"
 
 namespace {
 
+using gs::studio::testing::CameraExif;
+using gs::studio::testing::EncodeJpeg;
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int kDistinct = 10;
-
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// Encodes rows made by `pixel` into a JPEG in memory, with `exif` as its
-// APP1 block when given (and then no JFIF block, as cameras do).
-template <class Pixel>
-std::vector<std::uint8_t> Encode(int width, int height, int quality, const std::vector<std::uint8_t>& exif,
-                                 Pixel pixel) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(width);
-  c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  c.write_JFIF_header = exif.empty() ? TRUE : FALSE;
-  jpeg_start_compress(&c, TRUE);
-  if (!exif.empty()) jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-  while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
-    for (int x = 0; x < width; ++x) pixel(x, y, &row[static_cast<std::size_t>(x) * 3]);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<std::uint8_t> out(buffer, buffer + size);
-  free(buffer);
-  jpeg_destroy_compress(&c);
-  return out;
-}
-
-// An EXIF block as a camera writes it: IFD0 with the orientation, IFD1
-// with the embedded JPEG thumbnail.
-std::vector<std::uint8_t> Exif(const std::vector<std::uint8_t>& thumbnail) {
-  std::vector<std::uint8_t> t = {'I', 'I', 42, 0};
-  Put32(t, 8);
-  // IFD0 at 8: one entry, then the offset of IFD1.
-  Put16(t, 1);
-  Put16(t, 0x0112);
-  Put16(t, 3);
-  Put32(t, 1);
-  Put32(t, 1);
-  const std::uint32_t ifd1 = 8 + 2 + 12 + 4;
-  Put32(t, ifd1);
-  // IFD1: compression 6 (JPEG), the thumbnail's offset and length.
-  Put16(t, 3);
-  Put16(t, 0x0103);
-  Put16(t, 3);
-  Put32(t, 1);
-  Put32(t, 6);
-  const std::uint32_t data = ifd1 + 2 + 3 * 12 + 4;
-  Put16(t, 0x0201);
-  Put16(t, 4);
-  Put32(t, 1);
-  Put32(t, data);
-  Put16(t, 0x0202);
-  Put16(t, 4);
-  Put32(t, 1);
-  Put32(t, static_cast<std::uint32_t>(thumbnail.size()));
-  Put32(t, 0);
-  t.insert(t.end(), thumbnail.begin(), thumbnail.end());
-  std::vector<std::uint8_t> out(6 + t.size());
-  std::memcpy(out.data(), "Exif\0", 6);
-  std::memcpy(out.data() + 6, t.data(), t.size());
-  return out;
-}
 
 // Light over the frame and a fine texture, different for each photo.
 auto Scene(int n) {
@@ -192,11 +114,11 @@ int main(int argc, char** argv) {
   std::uintmax_t bytes = 0;
   for (int n = 0; n < kDistinct; ++n) {
     const auto scene = Scene(n);
-    const std::vector<std::uint8_t> plain = Encode(kWidth, kHeight, 92, {}, scene);
-    const std::vector<std::uint8_t> small = Encode(160, 120, 85, {}, [&](int x, int y, JSAMPLE* rgb) {
+    const std::vector<std::uint8_t> plain = EncodeJpeg(kWidth, kHeight, 92, {}, scene);
+    const std::vector<std::uint8_t> small = EncodeJpeg(160, 120, 85, {}, [&](int x, int y, JSAMPLE* rgb) {
       scene(x * kWidth / 160, y * kHeight / 120, rgb);
     });
-    const std::vector<std::uint8_t> camera = Encode(kWidth, kHeight, 92, Exif(small), scene);
+    const std::vector<std::uint8_t> camera = EncodeJpeg(kWidth, kHeight, 92, CameraExif(small), scene);
     bytes += plain.size();
     WriteFile((folder / "plain" / ("source-" + std::to_string(n) + ".jpg")).string(), plain);
     WriteFile((folder / "camera" / ("source-" + std::to_string(n) + ".jpg")).string(), camera);

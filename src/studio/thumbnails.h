@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -40,8 +41,13 @@ struct Thumbnail {
 // what() becomes the thumbnail's error.
 using ThumbnailDecoder =
     std::function<Thumbnail(const ItemSource& source, const std::string& ext, int width, int height)>;
-// The decoder of the pictures the studio can add.
+// The decoder of the pictures the studio can add. A JPEG whose EXIF block
+// carries a thumbnail of the photo's shape at least as large as the box
+// needs is shown by that thumbnail, as cameras write one for this purpose.
 ThumbnailDecoder DefaultThumbnailDecoder();
+
+// The JPEG thumbnail in a JPEG file's EXIF block (IFD1), or empty.
+std::span<const std::uint8_t> EmbeddedThumbnail(std::span<const std::uint8_t> jpeg);
 
 class ThumbnailPool {
  public:

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "studio/camera_jpeg.h"
 #include "studio/fixtures.h"
 #include "studio/thumbnails.h"
 
@@ -231,6 +232,107 @@ TEST(ThumbnailPool, AnItemInsideASaverIsReadFromItsRange) {
   EXPECT_TRUE(got[0].error.empty()) << got[0].error;
   ASSERT_EQ(got[0].pixels.Width(), 6);  // never enlarged
   EXPECT_EQ(got[0].pixels.At(5, 2), gfx::Rgb(250, 0, 5));
+}
+
+}  // namespace
+}  // namespace gs::studio
+
+namespace gs::studio {
+namespace {
+
+using testing::CameraExif;
+using testing::EncodeJpeg;
+
+auto Solid(unsigned r, unsigned g, unsigned b) {
+  return [=](int, int, JSAMPLE* rgb) {
+    rgb[0] = static_cast<JSAMPLE>(r);
+    rgb[1] = static_cast<JSAMPLE>(g);
+    rgb[2] = static_cast<JSAMPLE>(b);
+  };
+}
+
+// Within the few levels a JPEG of flat colour may be off.
+void ExpectNear(gfx::Pixel got, unsigned r, unsigned g, unsigned b, const char* where) {
+  EXPECT_NEAR(static_cast<int>(gfx::RedOf(got)), static_cast<int>(r), 6) << where;
+  EXPECT_NEAR(static_cast<int>(gfx::GreenOf(got)), static_cast<int>(g), 6) << where;
+  EXPECT_NEAR(static_cast<int>(gfx::BlueOf(got)), static_cast<int>(b), 6) << where;
+}
+
+Thumbnail Decode(const std::string& path, int w, int h) {
+  return DefaultThumbnailDecoder()({path, 0, -1}, ".jpg", w, h);
+}
+
+// A red 320 x 240 photo whose embedded 160 x 120 thumbnail is green on the
+// left half and blue on the right, so the pixels tell which was decoded
+// and how it was turned.
+std::vector<std::uint8_t> CameraPhoto(int orientation, int thumb_w = 160, int thumb_h = 120) {
+  const std::vector<std::uint8_t> small = EncodeJpeg(thumb_w, thumb_h, 95, {}, [=](int x, int, JSAMPLE* rgb) {
+    rgb[0] = 0;
+    rgb[1] = static_cast<JSAMPLE>(x < thumb_w / 2 ? 200 : 0);
+    rgb[2] = static_cast<JSAMPLE>(x < thumb_w / 2 ? 0 : 200);
+  });
+  return EncodeJpeg(320, 240, 95, CameraExif(small, orientation), Solid(220, 0, 0));
+}
+
+TEST(CameraThumbnails, TheEmbeddedThumbnailIsFoundInTheExifBlock) {
+  const std::vector<std::uint8_t> small = EncodeJpeg(16, 12, 90, {}, Solid(1, 2, 3));
+  const std::vector<std::uint8_t> photo = EncodeJpeg(64, 48, 90, CameraExif(small), Solid(9, 9, 9));
+  const std::span<const std::uint8_t> found = EmbeddedThumbnail(photo);
+  ASSERT_EQ(found.size(), small.size());
+  EXPECT_TRUE(std::equal(found.begin(), found.end(), small.begin()));
+  EXPECT_TRUE(EmbeddedThumbnail(EncodeJpeg(64, 48, 90, {}, Solid(9, 9, 9))).empty());
+  // A block whose thumbnail runs past its end is no thumbnail.
+  std::vector<std::uint8_t> exif = CameraExif(small);
+  exif.resize(exif.size() - 10);
+  EXPECT_TRUE(EmbeddedThumbnail(EncodeJpeg(64, 48, 90, exif, Solid(9, 9, 9))).empty());
+}
+
+TEST(CameraThumbnails, AThumbnailThatCoversTheBoxIsUsed) {
+  TempDir dir;
+  WriteFile(dir / "camera.jpg", CameraPhoto(1));
+  const Thumbnail t = Decode(dir / "camera.jpg", 160, 120);
+  EXPECT_EQ(t.natural_width, 320);
+  EXPECT_EQ(t.natural_height, 240);
+  ASSERT_EQ(t.pixels.Width(), 160);
+  ASSERT_EQ(t.pixels.Height(), 120);
+  ExpectNear(t.pixels.At(20, 60), 0, 200, 0, "left");
+  ExpectNear(t.pixels.At(140, 60), 0, 0, 200, "right");
+}
+
+TEST(CameraThumbnails, ALargerBoxDecodesThePhoto) {
+  TempDir dir;
+  WriteFile(dir / "camera.jpg", CameraPhoto(1));
+  const Thumbnail t = Decode(dir / "camera.jpg", 200, 150);
+  ASSERT_EQ(t.pixels.Width(), 200);
+  ExpectNear(t.pixels.At(20, 60), 220, 0, 0, "photo");
+}
+
+TEST(CameraThumbnails, AThumbnailOfAnotherShapeIsNotUsed) {
+  TempDir dir;
+  // Letterboxed to 160 x 160 as some cameras do for another sensor shape.
+  WriteFile(dir / "camera.jpg", CameraPhoto(1, 160, 160));
+  const Thumbnail t = Decode(dir / "camera.jpg", 160, 120);
+  ASSERT_EQ(t.pixels.Width(), 160);
+  ExpectNear(t.pixels.At(20, 60), 220, 0, 0, "photo");
+}
+
+TEST(CameraThumbnails, TheThumbnailIsTurnedAsThePhoto) {
+  TempDir dir;
+  // Orientation 6: turned a quarter clockwise, so the thumbnail's left
+  // half becomes the top half of a 90 x 120 picture in a 120 x 120 box.
+  WriteFile(dir / "turned.jpg", CameraPhoto(6));
+  const Thumbnail t = Decode(dir / "turned.jpg", 120, 120);
+  EXPECT_EQ(t.natural_width, 240);
+  EXPECT_EQ(t.natural_height, 320);
+  ASSERT_EQ(t.pixels.Width(), 90);
+  ASSERT_EQ(t.pixels.Height(), 120);
+  ExpectNear(t.pixels.At(45, 15), 0, 200, 0, "top");
+  ExpectNear(t.pixels.At(45, 105), 0, 0, 200, "bottom");
+  // Orientation 8, a quarter anticlockwise: the left half goes to the bottom.
+  WriteFile(dir / "other.jpg", CameraPhoto(8));
+  const Thumbnail u = Decode(dir / "other.jpg", 120, 120);
+  ExpectNear(u.pixels.At(45, 15), 0, 0, 200, "top");
+  ExpectNear(u.pixels.At(45, 105), 0, 200, 0, "bottom");
 }
 
 }  // namespace
