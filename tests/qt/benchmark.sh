@@ -11,27 +11,17 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build/native}" && pwd)"
 big_mb="${BIG_MB:-1024}"
-work="$(mktemp -d /tmp/gs-qt-bench.XXXXXX)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  case "$work" in /tmp/gs-qt-bench.?*) rm -rf -- "$work" ;; esac
-}
-trap cleanup EXIT
+# shellcheck source=../support/integration_helpers.sh
+source "$root/tests/support/integration_helpers.sh"
+it_begin gs-qt-bench
 
-display=""
-for n in $(seq 292 392); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+display=$(it_free_display 292 392) || { echo "benchmark: no free X display" >&2; exit 1; }
+it_xvfb "$display" -screen 0 1920x1080x24 || exit 1
 export DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$TMPDIR"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
-export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
+it_null_sound
 
 python3 "$root/scripts/make_content.py" test "$work/content" >/dev/null
 : >"$work/no-player"
@@ -61,8 +51,7 @@ first_picture_ms() {  # first_picture_ms SAVER: one start, in milliseconds
   cat <&3 >/dev/null &
   exec 3<&-
   xdotool key space 2>/dev/null || true
-  sleep 0.3
-  kill "$pid" 2>/dev/null || true
+  wait_for 2 eval "! kill -0 $pid" || kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   t1=$(sed -E 's/.* at ([0-9]+) ns.*/\1/' <<<"$line")
   [ -n "$t1" ] && echo $(((t1 - t0) / 1000000)) || echo "none"

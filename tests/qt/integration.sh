@@ -13,57 +13,36 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=../support/integration_helpers.sh
+source "$root/tests/support/integration_helpers.sh"
 build="$(cd "${1:-$root/build/native}" && pwd)"
 player="$build/bin/glimmerset-player"
 tool="$build/bin/glimmerset"
 helper="$build/bin/gs_x11_helper"
 for f in "$player" "$tool" "$helper"; do
-  [ -x "$f" ] || { echo "integration: missing $f" >&2; echo "0 passed, 1 failed"; exit 1; }
+  [ -x "$f" ] || it_abort "missing $f"
 done
-for c in Xvfb xwd xwininfo convert xdotool python3 timeout cmp gst-launch-1.0; do
-  command -v "$c" >/dev/null || { echo "integration: $c is missing (scripts/setup-deps.sh)" >&2; echo "0 passed, 1 failed"; exit 1; }
-done
+it_require Xvfb xwd xwininfo convert xdotool python3 timeout cmp gst-launch-1.0
 
-work="$(mktemp -d /tmp/gs-qt-it.XXXXXX)"
-xvfb_pid=""
-started=()
-cleanup() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  case "$work" in
-    /tmp/gs-qt-it.?*) rm -rf -- "$work" ;;
-  esac
-}
-trap cleanup EXIT
+it_begin gs-qt-it
 
 # --- display and a private user environment -----------------------------------
-display=""
-for n in $(seq 191 291); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "integration: no free X display" >&2; echo "0 passed, 1 failed"; exit 1; }
+display=$(it_free_display 191 291) || it_abort "no free X display"
 screen_w=1024
 screen_h=768
-Xvfb ":$display" -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+it_xvfb "$display" -screen 0 ${screen_w}x${screen_h}x24 || it_abort "no X server"
 export DISPLAY=":$display"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$TMPDIR"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
-# No sound card here: a null ALSA device lets melodies play silently.
-printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
-export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
+it_null_sound
 temp_dir="$TMPDIR/glimmerset-$(id -u)"
 # The desktop's URL handler, standing in for the browser: it records what
 # it is asked to open.
 opened="$work/opened.txt"
-mkdir -p "$work/bin"
-printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$opened" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
+it_url_recorder "$work/bin" "$opened"
 export PATH="$work/bin:$PATH"
 settings_dir="$XDG_CONFIG_HOME/glimmerset"
 wallpaper="$XDG_DATA_HOME/glimmerset/Screen Saver Wallpaper.bmp"
@@ -106,93 +85,28 @@ printf 'not a saver at all' >"$work/bad.scr"
 # which the check after it reports, so its own status is not looked at.
 
 # --- helpers ----------------------------------------------------------------------
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "PASS $name"
-  else
-    failed=$((failed + 1)); echo "FAIL $name"
-  fi
-}
-
-pid=""
-status=""
 start() {  # start ARGS...: the player in the background, its errors in $work/stderr
   local try
   for try in 1 2 3; do
-    timeout 120 "$player" "$@" >"$work/stdout" 2>"$work/stderr" &
-    pid=$!
-    started+=("$pid")
+    spawn 120 "$work/stdout" "$work/stderr" "$player" "$@"
     # A busy Xvfb now and then refuses a connection, and Qt gives up at once
     # (that is X, not the player): such a start is made again.
-    sleep 0.3
-    if kill -0 "$pid" 2>/dev/null || ! grep -q "could not connect to display" "$work/stderr"; then return 0; fi
+    wait_for 0.3 grep -q "could not connect to display" "$work/stderr" || return 0
     wait "$pid" 2>/dev/null || true
   done
 }
-running() { kill -0 "$pid" 2>/dev/null; }
-ended_within() {  # ended_within SECONDS
-  local i
-  for i in $(seq $(($1 * 10))); do
-    if ! running; then
-      status=0
-      wait "$pid" 2>/dev/null || status=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-stop() {
-  if running; then kill "$pid" 2>/dev/null || true; fi
-  wait "$pid" 2>/dev/null || true
-}
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 | grep .; }
 wait_window() {  # wait_window TITLE: the id of the visible window so named
-  local i id
-  for i in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  wait_for 10 window_named "$1" && window_named "$1"
 }
-shot() { xwd -root -silent | convert xwd:- "$1"; }
-pixel() {  # pixel FILE X Y -> "r g b"
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
-}
-near() {  # near "r g b" R G B: within 12 per channel
-  local r g b
-  read -r r g b <<<"$1"
-  [ -n "${r:-}" ] && [ $(((r - $2) ** 2 < 145 && (g - $3) ** 2 < 145 && (b - $4) ** 2 < 145)) -eq 1 ]
-}
-area_is() {  # area_is FILE X0 Y0 X1 Y1 R G B: the corners and the centre
-  local f=$1 x0=$2 y0=$3 x1=$4 y1=$5 p
-  for p in "$x0 $y0" "$x1 $y0" "$(((x0 + x1) / 2)) $(((y0 + y1) / 2))" "$x0 $y1" "$x1 $y1"; do
-    # shellcheck disable=SC2086
-    near "$(pixel "$f" $p)" "$6" "$7" "$8" || { echo "  $f at $p: $(pixel "$f" $p)"; return 1; }
-  done
-}
-area_becomes() {  # area_becomes FILE X0 Y0 X1 Y1 R G B: within 10 s, shot into FILE
-  local i
-  for i in $(seq 20); do
-    shot "$1"
-    area_is "$@" >/dev/null && return 0
-    sleep 0.5
-  done
-  area_is "$@"
+# A busy machine takes long for a shot: the limits are generous, and a
+# picture that is there is seen at once.
+area_becomes() {  # area_becomes FILE X0 Y0 X1 Y1 R G B: within 20 s, shot into FILE
+  shot_becomes 20 "$1" "$DISPLAY" area_is "${@:2}"
 }
 screen_is() { area_is "$1" 2 2 $((screen_w - 3)) $((screen_h - 3)) "$2" "$3" "$4"; }
-screen_becomes() {  # screen_becomes R G B [SECONDS]: within 10 s or SECONDS
-  local i
-  for i in $(seq $((${4:-10} * 2))); do
-    shot "$work/shot.png"
-    screen_is "$work/shot.png" "$1" "$2" "$3" >/dev/null && return 0
-    sleep 0.5
-  done
-  screen_is "$work/shot.png" "$1" "$2" "$3"
+screen_becomes() {  # screen_becomes R G B [SECONDS]: within 20 s or SECONDS
+  shot_becomes "${4:-20}" "$work/shot.png" "$DISPLAY" screen_is "$1" "$2" "$3"
 }
 temp_clean() {
   local left
@@ -211,14 +125,14 @@ check "  ...without the media libraries loaded" no_media_loaded
 xdotool key space 2>/dev/null || true
 check "a key ends the show, with status 0" ended_ok
 check "nothing stays in the temporary folder" temp_clean
-for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+wait_for 5 test -s "$opened" || true
 check "the exit address is opened by the desktop's handler" grep -qx "http://example.org/after-show" "$opened"
+
 
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
 xdotool mousemove_relative -- 5 0 2>/dev/null || true
-sleep 1
-check "a mouse move of 5 pixels keeps the show" running
+check "a mouse move of 5 pixels keeps the show" holds_for 1 running
 xdotool mousemove_relative -- 1 0 2>/dev/null || true
 check "one of 6 ends it" ended_ok
 
@@ -232,7 +146,7 @@ rm -f "$wallpaper"
 start "$work/show.scr"
 screen_becomes 200 40 40 >/dev/null || true
 xdotool key F2 2>/dev/null || true
-for _ in $(seq 100); do cmp -s "$c/red.bmp" "$wallpaper" && break; sleep 0.1; done
+wait_for 10 cmp -s "$c/red.bmp" "$wallpaper" || true
 check "F2 keeps the show" running
 check "F2 writes the picture as the wallpaper file" cmp -s "$c/red.bmp" "$wallpaper"
 xdotool key Escape 2>/dev/null || true
@@ -251,14 +165,14 @@ SH
   chmod +x "$work/bin/$tool_name"
 done
 told() { sort "$desktop_log" 2>/dev/null; }
+told_is() { [ "$(told)" = "$1" ]; }
 wallpaper_uri="file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$wallpaper")"
 desktop_told() {  # desktop_told DESKTOP EXPECTED: F2 under that desktop, what its tool was told
   rm -f "$desktop_log"
   XDG_CURRENT_DESKTOP=$1 start "$work/show.scr"
   screen_becomes 200 40 40 >/dev/null || true
   xdotool key F2 2>/dev/null || true
-  local i
-  for i in $(seq 100); do [ "$(told)" = "$2" ] && break; sleep 0.1; done
+  wait_for 10 told_is "$2" || true
   xdotool key Escape 2>/dev/null || true
   ended_ok || return 1
   [ "$(told)" = "$2" ] || { echo "  told: $(told)"; return 1; }
@@ -286,7 +200,7 @@ check "  ...and a key ends it" ended_ok
 "$helper" window 100 120 320 240 >"$work/wid" &
 host=$!
 started+=("$host")
-for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+wait_for 5 test -s "$work/wid" || true
 wid=$(cat "$work/wid")
 start --window-id "$wid" "$work/show.scr"
 check "--window-id draws into the given window" area_becomes "$work/embedded.png" 102 122 417 357 200 40 40
@@ -294,7 +208,8 @@ check "  ...and nowhere else" near "$(pixel "$work/embedded.png" 50 50)" 0 0 0
 check "  ...and runs on" running
 xdotool windowsize "$wid" 400 300 2>/dev/null || true
 child_size() { xwininfo -id "$wid" -children 2>/dev/null | sed -n -E 's/^ +0x[0-9a-f]+ .*: \(.*\) +([0-9]+x[0-9]+)\+.*/\1/p' | head -1; }
-for _ in $(seq 30); do [ "$(child_size)" = "400x300" ] && break; sleep 0.1; done
+child_is() { [ "$(child_size)" = "$1" ]; }
+wait_for 3 child_is 400x300 || true
 check "  ...and follows its size" test "$(child_size)" = "400x300"
 kill "$host"
 wait "$host" 2>/dev/null || true
@@ -307,7 +222,7 @@ check "  ...said on standard error" grep -q "no window" "$work/stderr"
 "$helper" window 0 0 200 150 >"$work/wid" &
 host=$!
 started+=("$host")
-for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+wait_for 5 test -s "$work/wid" || true
 XSCREENSAVER_WINDOW=$(cat "$work/wid") start --root "$work/show.scr"
 check "XSCREENSAVER_WINDOW names the window to draw into" area_becomes "$work/xss.png" 2 2 197 147 200 40 40
 kill "$host"
@@ -317,7 +232,7 @@ check "  ...and the show ends with it" ended_ok
 "$helper" window 300 200 152 112 >"$work/wid" &
 host=$!
 started+=("$host")
-for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+wait_for 5 test -s "$work/wid" || true
 start --preview-in "$(cat "$work/wid")" "$work/preview.scr"
 check "--preview-in draws the preview picture into the given window" area_becomes "$work/preview.png" 302 202 449 309 40 60 200
 kill "$host"
@@ -376,13 +291,13 @@ check "bad input leaves nothing in the temporary folder" temp_clean
 # SECONDS (one that cannot be played goes at once) and goes while the show
 # runs on.
 melody_played() {
-  local t0=0 t1=0
-  for _ in $(seq 150); do [ -e "$temp_dir/SSSND.$1" ] && { t0=$(date +%s%N); break; }; sleep 0.1; done
-  [ "$t0" -ne 0 ] || { echo "  no copy of the melody appeared"; return 1; }
-  for _ in $(seq 300); do [ -e "$temp_dir/SSSND.$1" ] || { t1=$(date +%s%N); break; }; sleep 0.1; done
-  [ "$t1" -ne 0 ] || { echo "  the melody's copy stayed"; return 1; }
+  local t0 t1
+  wait_for 15 test -e "$temp_dir/SSSND.$1" || { echo "  no copy of the melody appeared"; return 1; }
+  t0=$(it_now_ms)
+  wait_for 30 test ! -e "$temp_dir/SSSND.$1" || { echo "  the melody's copy stayed"; return 1; }
+  t1=$(it_now_ms)
   running || { echo "  the show ended with it"; return 1; }
-  [ $(((t1 - t0) / 1000000)) -ge $(($2 * 1000)) ] || { echo "  its copy went after $(((t1 - t0) / 1000000)) ms"; return 1; }
+  [ $((t1 - t0)) -ge $(($2 * 1000)) ] || { echo "  its copy went after $((t1 - t0)) ms"; return 1; }
 }
 start "$work/music.scr"
 check "a melody plays to its end while the show goes on" melody_played wav 0
@@ -398,7 +313,7 @@ check "  ...and a key ends the show" ended_ok
 # xscreensaver ends its modules with SIGTERM: the show closes as if ended
 # by the user, and its copies go.
 start "$work/music.scr"
-for _ in $(seq 150); do [ -e "$temp_dir/SSSND.wav" ] && break; sleep 0.1; done
+wait_for 15 test -e "$temp_dir/SSSND.wav" || true
 kill -TERM "$pid"
 check "SIGTERM ends the show" ended_ok
 check "  ...and leaves nothing in the temporary folder" temp_clean
@@ -448,7 +363,7 @@ desktop_start() {  # desktop_start SAVER TITLE: the show, over the magenta deskt
   "$helper" window 0 0 "$screen_w" "$screen_h" >"$work/wid" &
   local desk=$!
   started+=("$desk")
-  for _ in $(seq 50); do [ -s "$work/wid" ] && break; sleep 0.1; done
+  wait_for 5 test -s "$work/wid" || true
   start "$1"
   wait_window "$2" >/dev/null || true
   kill "$desk"
@@ -468,9 +383,8 @@ pack -o "$work/desktop2.scr" --title "GS Desktop Two" --desktop-start --display 
   --mute "$c/red.bmp" "$c/green.bmp"
 desktop_start "$work/desktop0.scr" "GS Desktop"
 check "a show without pictures that starts from the desktop shows a copy of it" screen_becomes 255 0 255
-sleep 2
-shot "$work/desktop0.png"
-check "  ...which stays there" screen_is "$work/desktop0.png" 255 0 255
+still_magenta() { shot "$work/desktop0.png" && screen_is "$work/desktop0.png" 255 0 255; }
+check "  ...which stays there" holds_for 2 still_magenta
 xdotool key space 2>/dev/null || true
 check "  ...and a key ends the show" ended_ok
 desktop_start "$work/desktop2.scr" "GS Desktop Two"
@@ -481,37 +395,16 @@ check "  ...and a key ends the show" ended_ok
 # --- a second screen ------------------------------------------------------------------------
 # Xvfb gives Qt a second screen only as a second X screen (with +xinerama Qt
 # sees one); its root is white here, so that a black cover tells.
-two=""
-for n in $(seq $((display + 1)) 299); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then two=$n; break; fi
-done
-if [ -n "$two" ]; then
-  Xvfb ":$two" -wr -noreset -screen 0 ${screen_w}x${screen_h}x24 -screen 1 640x480x24 -nolisten tcp \
-    >"$work/xvfb2.log" 2>&1 &
-  two_pid=$!
-  started+=("$two_pid")
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$two" ] && break; sleep 0.1; done
+two=$(it_free_display $((display + 1)) 299 || true)
+if [ -n "$two" ] && it_xvfb "$two" -wr -noreset -screen 0 ${screen_w}x${screen_h}x24 -screen 1 640x480x24; then
+  two_pid=$xvfb_pid
   second_is() {  # second_is R G B: the middle and the corners of screen 1
-    xwd -root -silent -display ":$two.1" | convert xwd:- "$work/second.png" &&
-      area_is "$work/second.png" 2 2 637 477 "$@"
+    shot "$work/second.png" ":$two.1" && area_is "$work/second.png" 2 2 637 477 "$@"
   }
-  second_becomes() {  # second_becomes R G B: within 10 s
-    local i
-    for i in $(seq 20); do
-      second_is "$@" >/dev/null && return 0
-      sleep 0.5
-    done
-    second_is "$@"
+  second_becomes() {  # second_becomes R G B: within 20 s
+    shot_becomes 20 "$work/second.png" ":$two.1" area_is 2 2 637 477 "$@"
   }
-  first_becomes_red() {
-    local i
-    for i in $(seq 20); do
-      xwd -root -silent -display ":$two.0" | convert xwd:- "$work/first.png"
-      screen_is "$work/first.png" 200 40 40 >/dev/null && return 0
-      sleep 0.5
-    done
-    screen_is "$work/first.png" 200 40 40
-  }
+  first_becomes_red() { shot_becomes 20 "$work/first.png" ":$two.0" screen_is 200 40 40; }
   check "two screens: the second is white before the show" second_is 255 255 255
   DISPLAY=":$two.0" start "$work/show.scr"
   check "two screens: the show plays on the primary" first_becomes_red
@@ -531,5 +424,4 @@ entry=$("$player" --print-xscreensaver-entry "$work/show.scr")
 check "--print-xscreensaver-entry prints the programs line" \
   test "$entry" = "\"GS Test Show\" '$player' --root '$work/show.scr'"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+it_summary

@@ -13,41 +13,24 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=../support/integration_helpers.sh
+source "$root/tests/support/integration_helpers.sh"
 win_build="$(cd "${1:-$root/build/win64}" && pwd)"
 tool="$(realpath "${2:-$root/build/native/bin/glimmerset}")"
 player="$win_build/bin/glimmerset-player.scr"
 helper="$win_build/bin/wintest_helper.exe"
 for f in "$player" "$helper" "$tool"; do
-  [ -f "$f" ] || { echo "integration: missing $f" >&2; echo "0 passed, 1 failed"; exit 1; }
+  [ -f "$f" ] || it_abort "missing $f"
 done
-for c in Xvfb xwd convert python3 timeout; do
-  command -v "$c" >/dev/null || { echo "integration: $c is missing (scripts/setup-deps.sh)" >&2; echo "0 passed, 1 failed"; exit 1; }
-done
+it_require Xvfb xwd convert python3 timeout
 
-work="$(mktemp -d /tmp/gs-win32-it.XXXXXX)"
-xvfb_pid=""
-started=()
-
-cleanup() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "${WINEPREFIX:-}" ]; then timeout 20 wineserver -k 2>/dev/null || true; fi
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  case "$work" in
-    /tmp/gs-win32-it.?*) rm -rf -- "$work" ;;
-  esac
-}
-trap cleanup EXIT
+it_begin gs-win32-it
+# The private prefix's server goes before its folder does.
+it_on_exit 'if [ -n "${WINEPREFIX:-}" ] && [ -d "${WINEPREFIX:-}" ]; then timeout 20 wineserver -k 2>/dev/null; fi'
 
 # --- display -----------------------------------------------------------------
-display=""
-for n in $(seq 90 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "integration: no free X display" >&2; echo "0 passed, 1 failed"; exit 1; }
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+display=$(it_free_display 90 190) || it_abort "no free X display"
+it_xvfb "$display" -screen 0 1024x768x24 || it_abort "no X server"
 export DISPLAY=":$display"
 screen_w=1024
 screen_h=768
@@ -63,8 +46,7 @@ cp -a "$shared_prefix" "$work/prefix"
 rm -f "$work/prefix/wineserver"
 export GS_WINEPREFIX="$work/prefix"
 source "$root/scripts/wine-env"
-printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
-export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
+it_null_sound
 timeout 30 wineserver -p >/dev/null 2>&1 || true
 timeout 120 wine64 wineboot >/dev/null 2>&1 || true
 
@@ -95,55 +77,15 @@ w reg add 'HKCR\http\shell\open\command' /ve /t REG_SZ \
   /d "\"$(winpath "$helper")\" record \"$(winpath "$opened")\" \"%1\"" /f >/dev/null
 
 # --- helpers ---------------------------------------------------------------------
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "PASS $name"
-  else
-    failed=$((failed + 1)); echo "FAIL $name"
-  fi
-}
-note() { echo "  $*"; }
-
-saver_pid=""
-saver_status=""
 start_saver() {  # start_saver FILE ARGS...: runs the saver in the background
-  timeout "${SAVER_LIMIT:-120}" wine64 "$@" >"${SAVER_LOG:-/dev/null}" 2>&1 &
-  saver_pid=$!
-  started+=("$saver_pid")
-}
-running() { kill -0 "$saver_pid" 2>/dev/null; }
-ended_within() {  # ended_within SECONDS
-  local i
-  for i in $(seq $(($1 * 10))); do
-    if ! running; then
-      saver_status=0
-      wait "$saver_pid" 2>/dev/null || saver_status=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  spawn "${SAVER_LIMIT:-120}" "${SAVER_LOG:-/dev/null}" + wine64 "$@"
 }
 stop_saver() {
-  if running; then kill "$saver_pid" 2>/dev/null || true; fi
-  wait "$saver_pid" 2>/dev/null || true
-  saver_pid=""
+  stop
+  pid=""
 }
 wait_main() {  # waits for the visible main window with the given caption
   help wait-window TSSWindow "$1" 20000 >/dev/null
-}
-shot() { xwd -root -silent -display "$DISPLAY" | convert xwd:- "$1"; }
-pixel() {  # pixel FILE X Y -> "r g b"
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
-}
-near() {  # near "r g b" R G B: within 12 per channel
-  local r g b
-  read -r r g b <<<"$1"
-  [ -n "${r:-}" ] && [ $(((r - $2) ** 2 < 145 && (g - $3) ** 2 < 145 && (b - $4) ** 2 < 145)) -eq 1 ]
 }
 screen_is() {  # screen_is FILE R G B: five points across the screen
   local p
@@ -167,7 +109,6 @@ t_bare() {
   box=$(help msgbox "Screen Saver" 20000) || { note "no message box"; stop_saver; return 1; }
   echo "$box" | grep -q "can not run" || { note "box text: $box"; stop_saver; return 1; }
   ended_within 10 || { note "still running after the box"; stop_saver; return 1; }
-  sleep 1
   # One box only: nothing else comes up after it.
   if help wait-window "#32770" - 1500 >/dev/null; then note "a second box"; return 1; fi
   stop_saver
@@ -180,10 +121,8 @@ t_show() {
   help cursor 500 400 >/dev/null
   start_saver "$work/show.scr" /s
   wait_main "GS Test Show" || { note "no show window"; stop_saver; return 1; }
-  sleep 1.5
-  shot "$work/show.png"
   local ok=0
-  screen_is "$work/show.png" 200 40 40 || ok=1
+  shot_becomes 10 "$work/show.png" "$DISPLAY" screen_is 200 40 40 || ok=1
   local info
   info=$(help wait-window TSSWindow "GS Test Show" 2000)
   echo "$info" | grep -q "rect=0,0,$screen_w,$screen_h" || { note "window: $info"; ok=1; }
@@ -201,11 +140,11 @@ check "/s shows the first picture full screen, topmost and borderless; a key pre
 
 t_exit_address() {
   local i
-  for i in $(seq 150); do [ -s "$opened" ] && break; sleep 0.2; done
+  wait_for 30 test -s "$opened" || true
   grep -qx "http://example.org/after-show" "$opened" 2>/dev/null && return 0
   note "opened: $(cat "$opened" 2>/dev/null || echo '(no file)')"
   note "http command: $(w reg query 'HKCR\http\shell\open\command' /ve | grep REG_)"
-  note "saver exit status: $saver_status"
+  note "saver exit status: $status"
   return 1
 }
 check "the exit address is handed to the shell when the show ends" t_exit_address
@@ -220,13 +159,12 @@ check "no temporary file remains after the show" t_no_leftovers
 t_mouse() {
   start_saver "$work/show.scr" /s
   wait_main "GS Test Show" || { note "no show window"; stop_saver; return 1; }
-  sleep 1
+  shot_becomes 10 "$work/mouse.png" "$DISPLAY" screen_is 200 40 40 >/dev/null || true
   # Measured from where the pointer was when the show started.
   local x y
   read -r x y <<<"$(help where)"
   help cursor $((x + 5)) $((y + 5)) >/dev/null
-  sleep 1.5
-  running || { note "a move of 5 pixels ended the show"; return 1; }
+  holds_for 1.5 running || { note "a move of 5 pixels ended the show"; return 1; }
   help cursor $((x + 6)) "$y" >/dev/null
   ended_within 10 || { note "a move of 6 pixels did not end the show"; stop_saver; return 1; }
 }
@@ -238,9 +176,9 @@ t_wallpaper() {
   help cursor 500 400 >/dev/null
   start_saver "$work/show.scr" /s
   wait_main "GS Test Show" || { note "no show window"; stop_saver; return 1; }
-  sleep 1
+  shot_becomes 10 "$work/wallpaper.png" "$DISPLAY" screen_is 200 40 40 >/dev/null || true
   help key 0x71 >/dev/null
-  sleep 2
+  wait_for 10 cmp -s "$wall" "$c/red.bmp" || true
   local ok=0
   running || { note "F2 ended the show"; ok=1; }
   cmp -s "$wall" "$c/red.bmp" || { note "wallpaper file is not the shown picture"; ok=1; }
@@ -260,10 +198,8 @@ t_config() {
   w reg delete "$settings_key" /f >/dev/null 2>&1 || true
   start_saver "$work/show.scr" /c
   wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
-  sleep 1
-  shot "$work/config.png"
   local ok=0
-  help click TSSWindow "GS Test Show" "Select All" >/dev/null || { note "no Select All button"; ok=1; }
+  wait_for 10 help click TSSWindow "GS Test Show" "Select All" || { note "no Select All button"; ok=1; }
   help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; ok=1; }
   ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
   local expect=("Seconds REG_DWORD 0x14" "Stretch REG_DWORD 0x1" "DisplayOrder REG_DWORD 0x0"
@@ -333,8 +269,7 @@ about_case() {  # about_case SAVER TITLE EXPECTED-CONTROL... ; "!TEXT" must not 
   shift 2
   start_saver "$saver" /c
   wait_main "$title" || { note "no configuration window"; stop_saver; return 1; }
-  sleep 0.5
-  help press TSSWindow "$title" "About..." >/dev/null || { note "no About... button"; stop_saver; return 1; }
+  wait_for 10 help press TSSWindow "$title" "About..." || { note "no About... button"; stop_saver; return 1; }
   local out ok=0 want
   out=$(help controls "#32770" About 20000) || { note "no About window"; stop_saver; return 1; }
   for want in "$@"; do
@@ -346,8 +281,8 @@ about_case() {  # about_case SAVER TITLE EXPECTED-CONTROL... ; "!TEXT" must not 
   done
   # Enter is the Close button's.
   help key 0x0D >/dev/null
-  sleep 1
-  if help wait-window "#32770" About 500 >/dev/null; then note "Enter did not close the About window"; ok=1; fi
+  about_gone() { ! help wait-window "#32770" About 0; }
+  wait_for 5 about_gone || { note "Enter did not close the About window"; ok=1; }
   help close TSSWindow "$title" >/dev/null || { note "cannot close"; ok=1; }
   ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
   [ "$ok" -eq 0 ] || note "About window: $out"
@@ -364,35 +299,31 @@ t_about() {
 }
 check "About shows the saver's title, author text and link; Enter closes it" t_about
 
-mean_colour() {  # mean_colour FILE LEFT TOP RIGHT BOTTOM -> "r g b"
-  convert "$1" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -resize '1x1!' -depth 8 txt:- |
-    sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
+demo_image_is() {  # demo_image_is FILE brown|blue LEFT TOP RIGHT BOTTOM: the mean colour of the demo image
+  local r g b
+  read -r r g b <<<"$(mean_colour "$1" "$3" "$4" "$5" "$6")"
+  case $2 in
+    brown) [ "${r:-0}" -gt "${b:-0}" ] ;;
+    blue) [ "${b:-0}" -gt "${r:-0}" ] ;;
+  esac || { note "demo image: $r $g $b, not $2"; return 1; }
 }
 t_demo() {
   start_saver "$work/show.scr" /c
   wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
-  sleep 1
   local ok=0 tl tt tr tb
+  wait_for 10 help rect TSSWindow "GS Test Show" SysTabControl32 0 || true
   read -r tl tt tr tb <<<"$(help rect TSSWindow "GS Test Show" SysTabControl32 0)"
   # Tabs are 70 pixels wide and 20 high: the second one is "Effects".
   help click-at $((tl + 105)) $((tt + 10)) >/dev/null
-  sleep 1
-  local il it ir ib ll lt lr lb before after r g b
+  local il it ir ib ll lt lr lb
   read -r il it ir ib <<<"$(help rect TSSWindow "GS Test Show" GlimmersetImage 0)"
   read -r ll lt lr lb <<<"$(help rect TSSWindow "GS Test Show" SysListView32 0)"
   if [ -z "${il:-}" ] || [ -z "${ll:-}" ]; then note "no demo image or effect list on the Effects page"; ok=1; else
-    shot "$work/demo-before.png"
-    before=$(mean_colour "$work/demo-before.png" "$il" "$it" "$ir" "$ib")
+    # The brown picture first, the blue one after the demo.
+    shot_becomes 10 "$work/demo-before.png" "$DISPLAY" demo_image_is brown "$il" "$it" "$ir" "$ib" || ok=1
     # A click on the third item's name asks for a demo of effect 3.
     help click-at $((ll + 60)) $((lt + 40)) >/dev/null
-    sleep 4
-    shot "$work/demo-after.png"
-    after=$(mean_colour "$work/demo-after.png" "$il" "$it" "$ir" "$ib")
-    # The brown picture first, the blue one after the demo.
-    read -r r g b <<<"$before"
-    [ "${r:-0}" -gt "${b:-0}" ] || { note "demo image before: $before"; ok=1; }
-    read -r r g b <<<"$after"
-    [ "${b:-0}" -gt "${r:-0}" ] || { note "demo image after: $after"; ok=1; }
+    shot_becomes 15 "$work/demo-after.png" "$DISPLAY" demo_image_is blue "$il" "$it" "$ir" "$ib" || ok=1
   fi
   help close TSSWindow "GS Test Show" >/dev/null || { note "cannot close"; ok=1; }
   ended_within 10 || { note "closing did not end the program"; stop_saver; return 1; }
@@ -454,18 +385,13 @@ t_wav() {
   find "$temp_dir" -maxdepth 1 -iname 'SS*' -delete 2>/dev/null || true
   help cursor 500 400 >/dev/null
   start_saver "$work/music.scr" /s
-  local seen=0 gone=0 i
-  for i in $(seq 150); do
-    if [ -f "$temp_dir/SSSND.wav" ] || [ -f "$temp_dir/SSSND.WAV" ]; then
-      seen=1
-    elif [ $seen -eq 1 ]; then
-      gone=1; break
-    fi
-    sleep 0.1
-  done
   local ok=0
-  [ $seen -eq 1 ] || { note "the melody was never extracted"; ok=1; }
-  [ $gone -eq 1 ] || { note "the melody did not complete"; ok=1; }
+  melody_copy() { [ -f "$temp_dir/SSSND.wav" ] || [ -f "$temp_dir/SSSND.WAV" ]; }
+  if wait_for 15 melody_copy; then
+    wait_for 15 eval '! melody_copy' || { note "the melody did not complete"; ok=1; }
+  else
+    note "the melody was never extracted"; ok=1
+  fi
   running || { note "the show ended with the melody"; ok=1; }
   help key 0x41 >/dev/null
   ended_within 10 || { stop_saver; ok=1; }
@@ -478,15 +404,12 @@ t_avi() {
   help cursor 500 400 >/dev/null
   start_saver "$work/video.scr" /s
   wait_main "GS Video" || { note "no show window"; stop_saver; return 1; }
-  local i ok=1
-  for i in $(seq 40); do
-    sleep 0.5
-    if [ ! -f "$temp_dir/SSIMG.avi" ] && [ ! -f "$temp_dir/SSIMG.AVI" ]; then
-      shot "$work/after-video.png"
-      if screen_is "$work/after-video.png" 40 160 60; then ok=0; break; fi
-    fi
-  done
-  [ $ok -eq 0 ] || note "the picture after the video did not come"
+  local ok=0
+  after_video() {
+    [ ! -f "$temp_dir/SSIMG.avi" ] && [ ! -f "$temp_dir/SSIMG.AVI" ] &&
+      shot "$work/after-video.png" && screen_is "$work/after-video.png" 40 160 60
+  }
+  wait_for 20 after_video || { note "the picture after the video did not come"; ok=1; }
   running || { note "the show ended with the video"; ok=1; }
   help key 0x41 >/dev/null
   ended_within 10 || { stop_saver; ok=1; }
@@ -502,8 +425,11 @@ layout_144="$work/layout-144.txt"
 settings_layout() {  # settings_layout FILE [SHOT]: the /c window's controls
   start_saver "$work/show.scr" /c
   wait_main "GS Test Show" || { note "no configuration window"; stop_saver; return 1; }
-  sleep 1
-  help layout TSSWindow "GS Test Show" >"$1" || { note "no layout"; stop_saver; return 1; }
+  # The layout is read once two readings in a row agree.
+  : >"$1"
+  layout_settled() { help layout TSSWindow "GS Test Show" >"$1.new" && cmp -s "$1" "$1.new" || { mv "$1.new" "$1"; false; }; }
+  wait_for 10 layout_settled "$1" || { note "no layout"; stop_saver; return 1; }
+  rm -f "$1.new"
   if [ -n "${2:-}" ]; then
     local l t r b
     IFS=, read -r l t r b <<<"$(help wait-window TSSWindow "GS Test Show" 2000 | sed -n -E 's/.* rect=([-0-9,]+) .*/\1/p')"
@@ -642,26 +568,25 @@ t_unicode_show() {
   start_saver "$work/$uni/$uni.scr" /s
   # The melody starts before the window shows and plays faster than real
   # time here: watch for it at once.
-  local ok=0 i seen=0 gone=0
-  for i in $(seq 150); do
-    if [ -f "$uni_temp/SSSND.wav" ]; then seen=1; elif [ $seen -eq 1 ]; then gone=1; break; fi
-    sleep 0.1
-  done
-  [ $seen -eq 1 ] || { note "the melody was never extracted to the temporary folder"; ok=1; }
-  [ $gone -eq 1 ] || { note "the melody did not play to its end"; ok=1; }
+  local ok=0
+  if wait_for 15 test -f "$uni_temp/SSSND.wav"; then
+    wait_for 15 test ! -f "$uni_temp/SSSND.wav" || { note "the melody did not play to its end"; ok=1; }
+  else
+    note "the melody was never extracted to the temporary folder"; ok=1
+  fi
   wait_main "GS Unicode" || { note "no show window (the saver did not read its own file)"; stop_saver; return 1; }
   shot "$work/unicode-show.png"
   screen_is "$work/unicode-show.png" 200 40 40 || { note "the first picture is not on screen"; ok=1; }
   # F2 into the Windows folder...
   help key 0x71 >/dev/null
-  for i in $(seq 100); do cmp -s "$wall" "$c/red.bmp" && break; sleep 0.1; done
+  wait_for 10 cmp -s "$wall" "$c/red.bmp" || true
   cmp -s "$wall" "$c/red.bmp" || { note "no wallpaper file in the Windows folder"; ok=1; }
   # ...and, where that place is taken, into the application data folder,
   # whose path the desktop values must hold intact.
   rm -f "$wall"
   mkdir "$wall"
   help key 0x71 >/dev/null
-  for i in $(seq 100); do cmp -s "$fallback" "$c/red.bmp" && break; sleep 0.1; done
+  wait_for 10 cmp -s "$fallback" "$c/red.bmp" || true
   cmp -s "$fallback" "$c/red.bmp" || { note "no wallpaper file in '$uni_local/Glimmerset'"; ok=1; }
   local want="C:\\users\\$user_name\\$uni\\AppData\\Glimmerset\\Screen Saver Wallpaper.bmp" got
   got=$(help regpath 'Control Panel\Desktop' Wallpaper)
@@ -684,18 +609,17 @@ t_unicode_video() {
   # The two-second clip is the first item: it keeps its temporary file while
   # it plays, while a clip the player cannot open is skipped at once and its
   # file goes with it.
-  local i ok=1 seen=0
-  for i in $(seq 300); do
-    sleep 0.1
-    if [ -f "$uni_temp/SSIMG.avi" ]; then
-      seen=$((seen + 1))
-    elif [ $seen -gt 0 ] && [ $((i % 5)) -eq 0 ]; then
-      shot "$work/unicode-after-video.png"
-      if screen_is "$work/unicode-after-video.png" 40 160 60; then ok=0; break; fi
-    fi
-  done
-  [ $seen -ge 8 ] || { note "the video's temporary file was there for $seen tenths of a second"; ok=1; }
-  [ $ok -eq 0 ] || note "the picture after the video did not come"
+  local ok=0 t0 t1
+  if wait_for 30 test -f "$uni_temp/SSIMG.avi"; then
+    t0=$(it_now_ms)
+    wait_for 30 test ! -f "$uni_temp/SSIMG.avi" || true
+    t1=$(it_now_ms)
+    [ $((t1 - t0)) -ge 800 ] || { note "the video's temporary file was there for $((t1 - t0)) ms"; ok=1; }
+    shot_becomes 20 "$work/unicode-after-video.png" "$DISPLAY" screen_is 40 160 60 ||
+      { note "the picture after the video did not come"; ok=1; }
+  else
+    note "the video's temporary file never appeared"; ok=1
+  fi
   wait_main "GS Unicode Video" || { note "no show window"; stop_saver; return 1; }
   running || { note "the show ended with the video"; ok=1; }
   help key 0x41 >/dev/null
@@ -739,14 +663,9 @@ t_windows_tool() {
   help cursor 500 400 >/dev/null
   start_saver "$work/tool-show.scr" /s
   wait_main "GS Omega Tool" || { note "no show window"; stop_saver; return 1; }
-  local i ok=1
+  local ok=0
   # The first picture, blue, fills the screen once the show is up.
-  for i in $(seq 40); do
-    shot "$work/tool-show.png"
-    if screen_is "$work/tool-show.png" 40 60 200 >/dev/null; then ok=0; break; fi
-    sleep 0.25
-  done
-  [ $ok -eq 0 ] || screen_is "$work/tool-show.png" 40 60 200 || true
+  shot_becomes 10 "$work/tool-show.png" "$DISPLAY" screen_is 40 60 200 || ok=1
   help key 0x41 >/dev/null
   ended_within 10 || { note "a key press did not end the show"; stop_saver; return 1; }
   return $ok
@@ -784,15 +703,15 @@ t_soak() {
   SAVER_LIMIT=$((soak_minutes * 60 + 120)) SAVER_LOG="$work/soak.log" start_saver "$work/soak.scr" /s
   wait_main "GS Soak" || { note "no show window"; stop_saver; return 1; }
   local unix_pid
-  unix_pid=$(pgrep -P "$saver_pid" | head -1)
+  unix_pid=$(pgrep -P "$pid" | head -1)
   local samples=() minute
   sleep 5
   samples+=("$(soak_sample 0 "$unix_pid")")
   for minute in $(seq "$soak_minutes"); do
     sleep 55
     if ! running; then
-      wait "$saver_pid" && saver_status=0 || saver_status=$?
-      note "the show ended by itself after minute $((minute - 1)), with status $saver_status"
+      wait "$pid" && status=0 || status=$?
+      note "the show ended by itself after minute $((minute - 1)), with status $status"
       grep -a -i -m3 "unhandled\|exception\|fault" "$work/soak.log" | sed 's/^/  /' || true
       printf '  %s\n' "${samples[@]}"
       return 1
@@ -827,5 +746,4 @@ if [ "$soak_minutes" -gt 0 ]; then
   check "a show of $soak_minutes minutes at speed 10 holds no more objects or memory after its first minute" t_soak
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+it_summary
