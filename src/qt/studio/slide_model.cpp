@@ -1,42 +1,24 @@
 #include "qt/studio/slide_model.h"
 
-#include <QBuffer>
 #include <QDataStream>
+#include <QIODevice>
 #include <QIcon>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
 #include <algorithm>
 
-#include "imaging/picture.h"
-
 namespace gs::qt::studio {
 namespace {
 
-// A reduced decode: JPEG readers decode at a fraction of the size when the
-// scaled size asks for it, which is most of the cost of a photo.
-QImage Thumbnail(const StoredFile& file) {
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.bytes.data()),
-                                             static_cast<qsizetype>(file.bytes.size()));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, QByteArray(file.ext.c_str() + (file.ext.empty() ? 0 : 1)).toLower());
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (size.isValid() && (size.width() > kThumbnailSize || size.height() > kThumbnailSize))
-    reader.setScaledSize(size.scaled(kThumbnailSize, kThumbnailSize, Qt::KeepAspectRatio));
-  QImage image = reader.read();
-  if (!image.isNull() && (image.width() > kThumbnailSize || image.height() > kThumbnailSize))
-    image = image.scaled(kThumbnailSize, kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return image;
-}
-
-QPixmap Framed(const QImage& image, const QString& mark) {
+QPixmap Framed(const gfx::Bitmap* pixels, const QString& mark) {
   QPixmap pixmap(kThumbnailSize, kThumbnailSize);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  if (!image.isNull()) {
+  if (pixels && pixels->Width() > 0 && pixels->Height() > 0) {
+    // Pixels are 0x00RRGGBB, as RGB32 reads them.
+    const QImage image(reinterpret_cast<const uchar*>(pixels->Data()), pixels->Width(), pixels->Height(),
+                       static_cast<qsizetype>(pixels->Stride()) * 4, QImage::Format_RGB32);
     painter.drawImage((kThumbnailSize - image.width()) / 2, (kThumbnailSize - image.height()) / 2, image);
   } else {
     painter.fillRect(pixmap.rect().adjusted(8, 8, -8, -8), QColor(0x40, 0x40, 0x40));
@@ -48,50 +30,88 @@ QPixmap Framed(const QImage& image, const QString& mark) {
 
 }  // namespace
 
-SlideModel::SlideModel(QObject* parent) : QAbstractListModel(parent) {
-  placeholder_ = Framed({}, QStringLiteral("…"));
-  pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+SlideModel::SlideModel(gs::studio::Document& document, QObject* parent, gs::studio::ThumbnailDecoder decoder)
+    : QAbstractListModel(parent), document_(document) {
+  placeholder_ = Framed(nullptr, QStringLiteral("…"));
+  pool_ = std::make_unique<gs::studio::ThumbnailPool>(kThumbnailSize, kThumbnailSize, 0, std::move(decoder));
+  // From a worker: the results are taken on the model's thread.
+  pool_->ready = [this] { QMetaObject::invokeMethod(this, [this] { TakeThumbnails(); }, Qt::QueuedConnection); };
+  Reload();
 }
 
 SlideModel::~SlideModel() {
-  pool_.clear();
-  pool_.waitForDone();
+  // The workers stop before the model they post to goes.
+  pool_.reset();
 }
 
-void SlideModel::SetPictures(const std::vector<FileRef>& pictures) {
+void SlideModel::Changed(const gs::studio::Change& change) {
+  using What = gs::studio::Change::What;
+  if (change.what == What::kReset) return Reload();
+  if (change.list != gs::studio::List::kPictures) return;
+  const std::vector<gs::studio::ItemPtr>& now = document_.Pictures();
+  switch (change.what) {
+    case What::kInserted:
+      beginInsertRows({}, change.first, change.first + change.count - 1);
+      pictures_ = now;
+      endInsertRows();
+      break;
+    case What::kRemoved:
+      beginRemoveRows({}, change.first, change.first + change.count - 1);
+      // Thumbnails already made stay, for an undo that brings the items back.
+      for (int i = change.first; i < change.first + change.count; ++i)
+        pool_->Cancel(pictures_[static_cast<std::size_t>(i)]->id);
+      pictures_ = now;
+      endRemoveRows();
+      break;
+    case What::kReplaced: {
+      pool_->Cancel(pictures_[static_cast<std::size_t>(change.first)]->id);
+      pictures_ = now;
+      const QModelIndex i = index(change.first);
+      emit dataChanged(i, i);
+      break;
+    }
+    case What::kReordered:
+      emit layoutAboutToBeChanged();
+      pictures_ = now;
+      emit layoutChanged();
+      break;
+    default:
+      return;
+  }
+  RequestMissing();
+}
+
+void SlideModel::Reload() {
   beginResetModel();
-  pictures_ = pictures;
-  // Thumbnails of files no longer listed go; an undo brings the same
-  // files back and asks for them again.
-  QHash<const StoredFile*, QPixmap> kept;
-  for (const FileRef& f : pictures_) {
-    if (auto it = thumbnails_.find(f.get()); it != thumbnails_.end()) kept.insert(f.get(), *it);
-  }
-  thumbnails_.swap(kept);
+  pool_->CancelAll();
+  pictures_ = document_.Pictures();
+  thumbnails_.clear();
   endResetModel();
-  for (const FileRef& f : pictures_) {
-    if (!thumbnails_.contains(f.get()) && !pending_.contains(f.get())) Request(f);
+  RequestMissing();
+}
+
+void SlideModel::RequestMissing() {
+  for (const gs::studio::ItemPtr& item : pictures_)
+    if (!thumbnails_.contains(item->id)) pool_->Request(item);
+}
+
+void SlideModel::TakeThumbnails() {
+  for (gs::studio::Thumbnail& t : pool_->TakeReady()) {
+    const bool video = t.error == "video";
+    thumbnails_.insert(t.id, Framed(t.error.empty() ? &t.pixels : nullptr,
+                                    video ? QStringLiteral("Video") : QStringLiteral("?")));
+    const int row = RowOf(t.id);
+    if (row >= 0) {
+      const QModelIndex i = index(row);
+      emit dataChanged(i, i, {Qt::DecorationRole});
+    }
   }
 }
 
-void SlideModel::Request(const FileRef& file) {
-  pending_.insert(file.get(), file);
-  const bool video = imaging::IsVideoExtension(file->ext);
-  pool_.start([this, file, video] {
-    const QImage image = video ? QImage() : Thumbnail(*file);
-    // Delivered on the model's thread; dropped if the model is gone.
-    QMetaObject::invokeMethod(
-        this,
-        [this, file, image, video] {
-          pending_.remove(file.get());
-          const auto it = std::find(pictures_.begin(), pictures_.end(), file);
-          if (it == pictures_.end()) return;
-          thumbnails_.insert(file.get(), Framed(image, video ? QStringLiteral("Video") : QStringLiteral("?")));
-          const QModelIndex i = index(static_cast<int>(it - pictures_.begin()));
-          emit dataChanged(i, i, {Qt::DecorationRole});
-        },
-        Qt::QueuedConnection);
-  });
+int SlideModel::RowOf(std::uint64_t id) const {
+  for (std::size_t i = 0; i < pictures_.size(); ++i)
+    if (pictures_[i]->id == id) return static_cast<int>(i);
+  return -1;
 }
 
 int SlideModel::rowCount(const QModelIndex& parent) const {
@@ -100,13 +120,13 @@ int SlideModel::rowCount(const QModelIndex& parent) const {
 
 QVariant SlideModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const FileRef& f = pictures_[static_cast<std::size_t>(index.row())];
+  const gs::studio::Item& item = *pictures_[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      return f->name;
+      return QString::fromStdString(item.name);
     case Qt::DecorationRole: {
-      const auto it = thumbnails_.find(f.get());
+      const auto it = thumbnails_.find(item.id);
       return it != thumbnails_.end() ? *it : placeholder_;
     }
     default:

@@ -1,15 +1,16 @@
 #pragma once
-// The pictures of the draft as the grid shows them: a name and a thumbnail
-// each. Thumbnails are decoded small on worker threads and fill in as they
-// come, so a long list shows at once. Drops are reported, not applied: the
-// window turns them into edits that can be undone.
+// The document's pictures as the grid shows them: a name and a thumbnail
+// each. Thumbnails come from the document's pool of workers and fill in as
+// they come, so a long list shows at once. Drops are reported, not
+// applied: the window turns them into edits of the document.
 #include <QAbstractListModel>
 #include <QHash>
 #include <QPixmap>
-#include <QThreadPool>
+#include <memory>
 #include <vector>
 
-#include "qt/studio/draft.h"
+#include "studio/document.h"
+#include "studio/thumbnails.h"
 
 namespace gs::qt::studio {
 
@@ -21,13 +22,17 @@ class SlideModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  explicit SlideModel(QObject* parent = nullptr);
+  // `decoder` replaces the pool's own (tests).
+  explicit SlideModel(gs::studio::Document& document, QObject* parent = nullptr,
+                      gs::studio::ThumbnailDecoder decoder = gs::studio::DefaultThumbnailDecoder());
   ~SlideModel() override;
 
-  void SetPictures(const std::vector<FileRef>& pictures);
-  const std::vector<FileRef>& Pictures() const { return pictures_; }
+  // Follows a change of the document's pictures.
+  void Changed(const gs::studio::Change& change);
+  const std::vector<gs::studio::ItemPtr>& Pictures() const { return pictures_; }
+  int RowOf(std::uint64_t id) const;
   // Thumbnails asked for and not yet back.
-  int PendingThumbnails() const { return static_cast<int>(pending_.size()); }
+  int PendingThumbnails() const { return pool_->Pending(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -47,14 +52,16 @@ class SlideModel : public QAbstractListModel {
   void RowsDropped(const std::vector<int>& rows, int row);
 
  private:
-  void Request(const FileRef& file);
+  void Reload();
+  void RequestMissing();
+  void TakeThumbnails();
 
-  std::vector<FileRef> pictures_;
-  // Keyed by the stored file, which an edit shares and never changes.
-  QHash<const StoredFile*, QPixmap> thumbnails_;
-  QHash<const StoredFile*, FileRef> pending_;
+  gs::studio::Document& document_;
+  std::vector<gs::studio::ItemPtr> pictures_;
+  // Keyed by the item's id, which an edit or an undo never changes.
+  QHash<std::uint64_t, QPixmap> thumbnails_;
   QPixmap placeholder_;
-  QThreadPool pool_;
+  std::unique_ptr<gs::studio::ThumbnailPool> pool_;
 };
 
 }  // namespace gs::qt::studio

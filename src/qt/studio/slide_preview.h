@@ -7,7 +7,8 @@
 
 #include "gfx/bitmap.h"
 #include "imaging/picture.h"
-#include "qt/studio/draft.h"
+#include "platform/files.h"
+#include "studio/document.h"
 
 namespace gs::qt {
 class QtImage;
@@ -26,17 +27,20 @@ struct ScreenShape {
 inline constexpr ScreenShape kScreenShapes[] = {
     {"16:9 (1920 x 1080)", 1920, 1080}, {"16:10 (1920 x 1200)", 1920, 1200}, {"4:3 (1024 x 768)", 1024, 768}};
 
-// The slide on a width x height screen. `picture` is null for a video or a
-// picture that cannot be read (the background alone), `background` null
-// when the saver has none.
-gfx::Bitmap ComposeSlide(const Draft& draft, const imaging::Picture* picture, const imaging::Picture* background,
-                         int width, int height);
+// The slide on a width x height screen with the author's display mode and
+// gradient. `picture` is null for a video or a picture that cannot be read
+// (the background alone), `background` null when the saver has none.
+gfx::Bitmap ComposeSlide(const gs::studio::Defaults& defaults, const imaging::Picture* picture,
+                         const imaging::Picture* background, int width, int height);
+
+// The bytes of an item, wherever the document keeps them.
+std::vector<std::uint8_t> ItemBytes(platform::FileSystem& files, const gs::studio::ItemSource& source);
 
 class SlidePreview : public QWidget {
  public:
-  explicit SlidePreview(QWidget* parent = nullptr);
-  // The slide `index` of `draft` (-1: none selected, the background alone).
-  void SetSlide(const Draft& draft, int index);
+  explicit SlidePreview(platform::FileSystem& files, QWidget* parent = nullptr);
+  // The slide `picture` (null: none selected, the background alone).
+  void SetSlide(const gs::studio::Defaults& defaults, gs::studio::ItemPtr picture, gs::studio::ItemPtr background);
   void SetShape(int shape_index);
   int Shape() const { return shape_; }
   // The control that shows the composed slide.
@@ -47,15 +51,17 @@ class SlidePreview : public QWidget {
 
  private:
   void Compose();
-  const imaging::Picture* Decoded(const FileRef& file, std::optional<imaging::Picture>& cache, FileRef& key);
+  const imaging::Picture* Decoded(const gs::studio::ItemPtr& item, std::optional<imaging::Picture>& cache,
+                                  std::optional<gs::studio::ItemSource>& key);
 
+  platform::FileSystem& files_;
   QtImage* image_;
-  Draft draft_;
-  int index_ = -1;
+  gs::studio::Defaults defaults_;
+  gs::studio::ItemPtr picture_item_, background_item_;
   int shape_ = 0;
-  // The last pictures decoded, so that an edit of the settings does not
-  // decode them again.
-  FileRef picture_key_, background_key_;
+  // Where the last pictures decoded were read from, so that an edit of the
+  // settings does not decode them again (a save moves an item's bytes).
+  std::optional<gs::studio::ItemSource> picture_key_, background_key_;
   std::optional<imaging::Picture> picture_, background_;
 };
 

@@ -29,14 +29,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QUndoCommand>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <thread>
 
 #include "imaging/picture.h"
 #include "qt/qt_platform.h"
+#include "qt/studio/open_with.h"
 #include "qt/studio/slide_model.h"
 #include "qt/studio/slide_preview.h"
 #include "qt/text.h"
@@ -63,52 +65,52 @@ void ShowColour(QPushButton* button, std::uint32_t colour) {
   button->setIcon(QIcon(swatch));
 }
 
-// Moves `rows` (sorted, distinct) of `items` before `row`, keeping their order.
-template <typename T>
-std::vector<int> MoveItems(std::vector<T>& items, const std::vector<int>& rows, int row) {
-  const int n = static_cast<int>(items.size());
-  if (row < 0 || row > n) row = n;
-  std::vector<T> moved;
-  std::vector<T> rest;
-  int before = 0;
-  for (int i = 0; i < n; ++i) {
-    if (std::binary_search(rows.begin(), rows.end(), i)) {
-      moved.push_back(items[static_cast<std::size_t>(i)]);
-      if (i < row) ++before;
-    } else {
-      rest.push_back(items[static_cast<std::size_t>(i)]);
-    }
-  }
-  const int at = row - before;
-  rest.insert(rest.begin() + at, moved.begin(), moved.end());
-  items = std::move(rest);
-  std::vector<int> selection;
-  for (int i = 0; i < static_cast<int>(moved.size()); ++i) selection.push_back(at + i);
-  return selection;
+// The fitting boxes offered; a box the document holds that is not among
+// them is added to the list when shown.
+constexpr std::pair<int, int> kFitBoxes[] = {{1280, 720}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160}};
+
+settings::SaverSettings SettingsOf(const gs::studio::Defaults& d) {
+  settings::SaverSettings s;
+  s.Seconds = d.seconds;
+  s.Stretch = d.stretch;
+  s.DisplayOrder = d.display_order;
+  s.DesktopStart = d.desktop_start;
+  s.Loop = d.loop;
+  s.Mute = d.mute;
+  s.ShuffleMelody = d.shuffle;
+  s.Effect = d.effects;
+  s.EffectSpeed = d.effect_speed;
+  return s;
+}
+
+gs::studio::Defaults WithSettings(gs::studio::Defaults d, const settings::SaverSettings& s) {
+  d.seconds = s.Seconds;
+  d.stretch = s.Stretch;
+  d.display_order = s.DisplayOrder;
+  d.desktop_start = s.DesktopStart;
+  d.loop = s.Loop;
+  d.mute = s.Mute;
+  d.shuffle = s.ShuffleMelody;
+  d.effects = s.Effect;
+  d.effect_speed = s.EffectSpeed;
+  return d;
+}
+
+std::vector<std::string> Utf8Paths(const QStringList& paths) {
+  std::vector<std::string> out;
+  for (const QString& p : paths) out.push_back(p.toStdString());
+  return out;
+}
+
+QString Refusals(const std::vector<gs::studio::Refusal>& refusals) {
+  QStringList lines;
+  for (const gs::studio::Refusal& r : refusals)
+    lines << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QString::fromStdString(r.path)),
+                                          QString::fromStdString(r.reason));
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
-
-// One edit of the draft: the state before and after, with the selection
-// that goes with each.
-class DraftEdit : public QUndoCommand {
- public:
-  DraftEdit(StudioWindow& window, const QString& text, Draft before, std::vector<int> before_selection, Draft after,
-            std::vector<int> after_selection)
-      : QUndoCommand(text),
-        window_(window),
-        before_(std::move(before)),
-        after_(std::move(after)),
-        before_selection_(std::move(before_selection)),
-        after_selection_(std::move(after_selection)) {}
-  void undo() override { window_.Show(before_, before_selection_); }
-  void redo() override { window_.Show(after_, after_selection_); }
-
- private:
-  StudioWindow& window_;
-  Draft before_, after_;
-  std::vector<int> before_selection_, after_selection_;
-};
 
 // ------------------------------------------------------------ demo pump
 
@@ -127,13 +129,21 @@ std::uint64_t DemoPump::ClockSeed() {
 
 // ------------------------------------------------------------ window
 
-StudioWindow::StudioWindow(QWidget* parent)
-    : QMainWindow(parent), panel_([this](platform::PanelCommand c) { OnPanelCommand(c); }) {
+StudioWindow::StudioWindow(QWidget* parent, gs::studio::ThumbnailDecoder thumbnails)
+    : QMainWindow(parent),
+      files_(platform::MakeFileSystem()),
+      doc_(*files_),
+      panel_([this](platform::PanelCommand c) { OnPanelCommand(c); }) {
   choose_save_file = [](QWidget* p, const QString& caption, const QString& dir, const QString& filter) {
     return QFileDialog::getSaveFileName(p, caption, dir, filter);
   };
   choose_open_file = [](QWidget* p, const QString& caption, const QString& dir, const QString& filter) {
     return QFileDialog::getOpenFileName(p, caption, dir, filter);
+  };
+  choose_player = [](QWidget* p) {
+    return QFileDialog::getOpenFileName(
+        p, QStringLiteral("Windows player the saver starts with (glimmerset-player.scr)"), QDir::homePath(),
+        QStringLiteral("Screen savers (*.scr);;All files (*)"));
   };
   warn = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Glimmerset Studio"), text); };
   ask_unsaved = [this] {
@@ -142,7 +152,7 @@ StudioWindow::StudioWindow(QWidget* parent)
                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   };
 
-  model_ = new SlideModel(this);
+  model_ = new SlideModel(doc_, this, std::move(thumbnails));
   grid_ = new QListView;
   grid_->setViewMode(QListView::IconMode);
   grid_->setModel(model_);
@@ -170,7 +180,7 @@ StudioWindow::StudioWindow(QWidget* parent)
     if (!showing_) ShowPreview();
   });
 
-  preview_ = new SlidePreview;
+  preview_ = new SlidePreview(*files_);
   shape_ = new QComboBox;
   for (const ScreenShape& s : kScreenShapes) shape_->addItem(QString::fromLatin1(s.caption));
   connect(shape_, &QComboBox::currentIndexChanged, this, [this](int i) { preview_->SetShape(i); });
@@ -196,16 +206,23 @@ StudioWindow::StudioWindow(QWidget* parent)
   setCentralWidget(split);
   BuildActions();
 
-  connect(&undo_, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+  doc_.changed = [this](const gs::studio::Change& change) { DocumentChanged(change); };
+  doc_.modified_changed = [this](bool) { UpdateTitle(); };
   connect(&demo_timer_, &QTimer::timeout, this, [this] { demo_.Tick(); });
   demo_timer_.start(kDemoInterval);
   demo_.Start();
 
-  Show(NewDraft(), {});
+  // A new saver starts with the Windows player installed with the studio.
+  gs::studio::SaveOptions options = doc_.Options();
+  options.player = gs::studio::FindInstalledPlayer(QCoreApplication::applicationFilePath().toStdString());
+  doc_.SetOptions(options);
+  DocumentChanged({gs::studio::Change::What::kReset});
   resize(1180, 760);
 }
 
 StudioWindow::~StudioWindow() {
+  doc_.changed = nullptr;
+  doc_.modified_changed = nullptr;
   demo_timer_.stop();
   transitions_.StopRequested = true;
 }
@@ -259,17 +276,17 @@ void StudioWindow::BuildPages() {
   pages_->addTab(back_page, QStringLiteral("Background"));
   connect(gradient_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (showing_ || i < 0) return;
-    Draft d = draft_;
-    d.defaults.GradientStyle = i + 1;
-    Edit(QStringLiteral("Gradient style"), d, SelectedRows());
+    gs::studio::Defaults d = doc_.GetDefaults();
+    d.gradient_style = i + 1;
+    doc_.SetDefaults(d);
   });
   auto pick = [this](bool first) {
-    std::uint32_t& field = first ? draft_.defaults.BackColor1 : draft_.defaults.BackColor2;
+    gs::studio::Defaults d = doc_.GetDefaults();
+    std::uint32_t& field = first ? d.color1 : d.color2;
     const QColor c = QColorDialog::getColor(FromColorRef(field), this, QStringLiteral("Gradient colour"));
     if (!c.isValid()) return;
-    Draft d = draft_;
-    (first ? d.defaults.BackColor1 : d.defaults.BackColor2) = ToColorRef(c);
-    Edit(QStringLiteral("Gradient colour"), d, SelectedRows());
+    field = ToColorRef(c);
+    doc_.SetDefaults(d);
   };
   connect(colour1_, &QPushButton::clicked, this, [pick] { pick(true); });
   connect(colour2_, &QPushButton::clicked, this, [pick] { pick(false); });
@@ -277,25 +294,9 @@ void StudioWindow::BuildPages() {
     const QString path = choose_open_file(this, QStringLiteral("Background picture"), QDir::homePath(),
                                           QStringLiteral("Pictures (*.bmp *.ico *.jpg *.jpeg *.gif *.png)"));
     if (path.isEmpty()) return;
-    QString refusal;
-    FileRef file = ReadStoredFile(path, &refusal);
-    if (file && !imaging::IsPictureExtension(file->ext)) {
-      file = nullptr;
-      refusal = QStringLiteral("not a picture the player can draw as background");
-    }
-    if (!file) {
-      warn(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), refusal));
-      return;
-    }
-    Draft d = draft_;
-    d.background = file;
-    Edit(QStringLiteral("Background picture"), d, SelectedRows());
+    if (auto refusal = doc_.SetBackground(path.toStdString())) warn(Refusals({*refusal}));
   });
-  connect(no_background_, &QPushButton::clicked, this, [this] {
-    Draft d = draft_;
-    d.background = nullptr;
-    Edit(QStringLiteral("Gradient background"), d, SelectedRows());
-  });
+  connect(no_background_, &QPushButton::clicked, this, [this] { doc_.SetBackground({}); });
 
   // Texts.
   auto* texts_page = new QWidget;
@@ -336,13 +337,58 @@ void StudioWindow::BuildPages() {
   });
   connect(remove, &QPushButton::clicked, this, [this] {
     const int row = melodies_->currentRow();
-    if (row < 0 || row >= static_cast<int>(draft_.melodies.size())) return;
-    Draft d = draft_;
-    d.melodies.erase(d.melodies.begin() + row);
-    Edit(QStringLiteral("Remove melody"), d, SelectedRows());
+    if (row < 0 || row >= static_cast<int>(doc_.Melodies().size())) return;
+    doc_.Remove(gs::studio::List::kMelodies, {row});
   });
   connect(up, &QPushButton::clicked, this, [this] { MoveMelody(-1); });
   connect(down, &QPushButton::clicked, this, [this] { MoveMelody(1); });
+
+  // Saving: the box pictures are fitted into, or the pictures as they are.
+  auto* saving_page = new QWidget;
+  auto* saving_form = new QFormLayout(saving_page);
+  fit_ = new QComboBox;
+  for (const auto& [fw, fh] : kFitBoxes) fit_->addItem(QStringLiteral("%1 x %2").arg(fw).arg(fh), QSize(fw, fh));
+  keep_originals_ = new QCheckBox(QStringLiteral("&Keep the pictures as they are"));
+  saving_form->addRow(QStringLiteral("&Fit pictures into:"), fit_);
+  saving_form->addRow(QString(), keep_originals_);
+  auto* note = new QLabel(QStringLiteral(
+      "Larger pictures are made smaller to fit, turned upright and converted to sRGB when the saver is saved; "
+      "smaller ones are never enlarged."));
+  note->setWordWrap(true);
+  saving_form->addRow(QString(), note);
+  pages_->addTab(saving_page, QStringLiteral("Saving"));
+  connect(fit_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!showing_) OptionsEdited();
+  });
+  connect(keep_originals_, &QCheckBox::toggled, this, [this] {
+    if (!showing_) OptionsEdited();
+  });
+}
+
+void StudioWindow::OptionsEdited() {
+  gs::studio::SaveOptions options = doc_.Options();
+  const QSize box = fit_->currentData().toSize();
+  options.fit_width = box.width();
+  options.fit_height = box.height();
+  options.keep_originals = keep_originals_->isChecked();
+  doc_.SetOptions(options);
+  ShowOptions();
+}
+
+void StudioWindow::ShowOptions() {
+  const bool was_showing = showing_;
+  showing_ = true;
+  const gs::studio::SaveOptions& options = doc_.Options();
+  const QSize box(options.fit_width, options.fit_height);
+  int i = fit_->findData(box);
+  if (i < 0 && box.width() > 0) {
+    fit_->addItem(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height()), box);
+    i = fit_->count() - 1;
+  }
+  if (i >= 0) fit_->setCurrentIndex(i);
+  keep_originals_->setChecked(options.keep_originals);
+  fit_->setEnabled(!options.keep_originals);
+  showing_ = was_showing;
 }
 
 void StudioWindow::BuildActions() {
@@ -357,10 +403,12 @@ void StudioWindow::BuildActions() {
   };
   tools->addAction(action(file, QStringLiteral("&New"), QKeySequence::New, [this] {
     if (!MaybeSave()) return;
-    undo_.clear();
-    path_.clear();
-    Show(NewDraft(), {});
-    UpdateTitle();
+    const std::string player = doc_.Options().player;
+    doc_.New();
+    gs::studio::SaveOptions options = doc_.Options();
+    options.player = player;
+    doc_.SetOptions(options);
+    ShowOptions();
   }));
   tools->addAction(action(file, QStringLiteral("&Open..."), QKeySequence::Open, [this] {
     if (!MaybeSave()) return;
@@ -387,12 +435,13 @@ void StudioWindow::BuildActions() {
   action(file, QStringLiteral("&Quit"), QKeySequence::Quit, [this] { close(); });
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  QAction* undo = undo_.createUndoAction(this, QStringLiteral("&Undo"));
-  undo->setShortcut(QKeySequence::Undo);
-  QAction* redo = undo_.createRedoAction(this, QStringLiteral("&Redo"));
-  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  edit->addAction(undo);
-  edit->addAction(redo);
+  undo_action_ = action(edit, QStringLiteral("&Undo"), QKeySequence::Undo, [this] {
+    if (doc_.Undo().CanUndo()) doc_.Undo().Undo();
+  });
+  redo_action_ = action(edit, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
+    if (doc_.Undo().CanRedo()) doc_.Undo().Redo();
+  });
+  redo_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   edit->addSeparator();
   // The grid's own keys: they act on the selected pictures.
   auto grid_action = [this, edit](const QString& text, QKeySequence keys, auto handler) {
@@ -410,21 +459,51 @@ void StudioWindow::BuildActions() {
 
 // ------------------------------------------------------------ showing
 
-void StudioWindow::Show(const Draft& draft, const std::vector<int>& selection) {
+void StudioWindow::DocumentChanged(const gs::studio::Change& change) {
+  using What = gs::studio::Change::What;
+  // The selection is kept by the items' ids: rows move under it.
+  std::vector<std::uint64_t> selected;
+  for (int row : SelectedRows()) selected.push_back(model_->Pictures()[static_cast<std::size_t>(row)]->id);
   showing_ = true;
-  const bool pictures_changed = draft.pictures != draft_.pictures || model_->rowCount() != int(draft.pictures.size());
-  draft_ = draft;
-  if (pictures_changed) model_->SetPictures(draft_.pictures);
+  model_->Changed(change);
+  const bool pictures = change.list == gs::studio::List::kPictures;
+  std::vector<int> rows;
+  if (change.what == What::kInserted && pictures) {
+    for (int i = 0; i < change.count; ++i) rows.push_back(change.first + i);
+  } else if (change.what == What::kReset) {
+    if (!model_->Pictures().empty()) rows.push_back(0);
+  } else {
+    for (std::uint64_t id : selected)
+      if (int row = model_->RowOf(id); row >= 0) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    // The picture that took the place of the first one removed.
+    if (rows.empty() && !selected.empty() && change.what == What::kRemoved && pictures &&
+        !model_->Pictures().empty())
+      rows.push_back(std::min(change.first, model_->rowCount() - 1));
+  }
+  if (change.what != What::kInserted || pictures) SelectRows(rows);
   ShowSettings();
-  SelectRows(selection);
+  if (change.what == What::kReset) ShowOptions();
   showing_ = false;
   ShowPreview();
   UpdateTitle();
+  UpdateUndoActions();
+}
+
+void StudioWindow::UpdateUndoActions() {
+  const gs::studio::UndoStack& undo = doc_.Undo();
+  undo_action_->setEnabled(undo.CanUndo());
+  redo_action_->setEnabled(undo.CanRedo());
+  undo_action_->setText(undo.CanUndo() ? QStringLiteral("&Undo %1").arg(QString::fromStdString(undo.UndoText()))
+                                       : QStringLiteral("&Undo"));
+  redo_action_->setText(undo.CanRedo() ? QStringLiteral("&Redo %1").arg(QString::fromStdString(undo.RedoText()))
+                                       : QStringLiteral("&Redo"));
 }
 
 void StudioWindow::ShowSettings() {
+  const gs::studio::Defaults& d = doc_.GetDefaults();
   try {
-    settings::FillPanel(panel_, settings::DefaultsFromPayload(draft_.defaults, draft_.strings));
+    settings::FillPanel(panel_, SettingsOf(d));
   } catch (const std::exception&) {
     // An effect list naming effects outside the list (only another
     // program writes one): shown as none checked until the author picks.
@@ -435,22 +514,24 @@ void StudioWindow::ShowSettings() {
     const QString t = FromWindows1252(bytes);
     if (e->text() != t) e->setText(t);
   };
-  set_text(title_, draft_.strings[payload::kTitle]);
-  set_text(web_, draft_.strings[payload::kWebAddress]);
-  set_text(exit_, draft_.strings[payload::kExitAddress]);
-  const QString about = FromWindows1252(draft_.strings[payload::kAboutText]);
+  const gs::studio::Texts& texts = doc_.GetTexts();
+  set_text(title_, texts.title);
+  set_text(web_, texts.web_address);
+  set_text(exit_, texts.exit_address);
+  const QString about = FromWindows1252(texts.about);
   if (about_->toPlainText() != about) about_->setPlainText(about);
-  const int style = draft_.defaults.GradientStyle;
+  const int style = d.gradient_style;
   gradient_->setCurrentIndex(style >= 1 && style <= 8 ? style - 1 : 0);
-  ShowColour(colour1_, draft_.defaults.BackColor1);
-  ShowColour(colour2_, draft_.defaults.BackColor2);
-  gradient_->setEnabled(!draft_.background);
-  no_background_->setEnabled(bool(draft_.background));
-  background_->setText(draft_.background ? draft_.background->name + QStringLiteral("...")
-                                         : QStringLiteral("&Picture..."));
+  ShowColour(colour1_, d.color1);
+  ShowColour(colour2_, d.color2);
+  const gs::studio::ItemPtr& background = doc_.Background();
+  gradient_->setEnabled(!background);
+  no_background_->setEnabled(bool(background));
+  background_->setText(background ? QString::fromStdString(background->name) + QStringLiteral("...")
+                                  : QStringLiteral("&Picture..."));
   const int melody = melodies_->currentRow();
   melodies_->clear();
-  for (const FileRef& m : draft_.melodies) melodies_->addItem(m->name);
+  for (const gs::studio::ItemPtr& m : doc_.Melodies()) melodies_->addItem(QString::fromStdString(m->name));
   if (melody >= 0 && melody < melodies_->count()) melodies_->setCurrentRow(melody);
 }
 
@@ -459,14 +540,19 @@ void StudioWindow::ShowPreview() {
   const QModelIndex current = grid_->currentIndex();
   int index = current.isValid() && grid_->selectionModel()->isSelected(current) ? current.row() : -1;
   if (index < 0 && !rows.empty()) index = rows.front();
-  preview_->SetSlide(draft_, index);
+  const std::vector<gs::studio::ItemPtr>& pictures = model_->Pictures();
+  preview_->SetSlide(doc_.GetDefaults(),
+                     index >= 0 && index < static_cast<int>(pictures.size()) ? pictures[static_cast<std::size_t>(index)]
+                                                                             : nullptr,
+                     doc_.Background());
 }
 
 void StudioWindow::UpdateTitle() {
-  const QString name = path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
+  const QString path = FilePath();
+  const QString name = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
   setWindowTitle(name + QStringLiteral("[*] - Glimmerset Studio"));
-  setWindowFilePath(path_);
-  setWindowModified(!undo_.isClean());
+  setWindowFilePath(path);
+  setWindowModified(doc_.IsModified());
 }
 
 std::vector<int> StudioWindow::SelectedRows() const {
@@ -489,109 +575,94 @@ void StudioWindow::SelectRows(const std::vector<int>& rows) {
 
 // ------------------------------------------------------------ edits
 
-void StudioWindow::Edit(const QString& what, Draft after, const std::vector<int>& selection) {
-  if (after == draft_) return;
-  undo_.push(new DraftEdit(*this, what, draft_, SelectedRows(), std::move(after), selection));
-}
-
 void StudioWindow::AddFiles(const QStringList& paths, int row) {
-  Draft d = draft_;
-  const int n = static_cast<int>(d.pictures.size());
-  int at = row < 0 || row > n ? n : row;
-  std::vector<int> added;
-  QStringList refusals;
+  QStringList pictures, melodies, savers;
   for (const QString& path : paths) {
-    if (KindOf(path) == FileKind::Saver) {
-      refusals << QStringLiteral("%1: a saver is opened, not added (File, Open)").arg(QDir::toNativeSeparators(path));
-      continue;
-    }
-    QString reason;
-    const FileRef file = ReadStoredFile(path, &reason);
-    if (!file) {
-      refusals << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-      continue;
-    }
-    if (KindOf(path) == FileKind::Melody) {
-      d.melodies.push_back(file);
-    } else {
-      d.pictures.insert(d.pictures.begin() + at, file);
-      added.push_back(at++);
-    }
+    const FileKind kind = KindOf(path);
+    if (kind == FileKind::Saver)
+      savers << QStringLiteral("%1: a saver is opened, not added (File, Open)").arg(QDir::toNativeSeparators(path));
+    else if (kind == FileKind::Melody)
+      melodies << path;
+    else
+      pictures << path;  // what the player cannot show is refused by the document, with the reason
   }
-  const int count = static_cast<int>(paths.size() - refusals.size());
-  if (count > 0) Edit(count == 1 ? QStringLiteral("Add file") : QStringLiteral("Add %1 files").arg(count), d, added);
-  if (!refusals.isEmpty())
-    warn(QStringLiteral("These files were not added:\n\n") + refusals.join(QLatin1Char('\n')));
+  std::vector<gs::studio::Refusal> refused;
+  try {
+    if (!pictures.isEmpty()) refused = doc_.AddFiles(gs::studio::List::kPictures, Utf8Paths(pictures), row);
+    if (!melodies.isEmpty()) {
+      const auto more = doc_.AddFiles(gs::studio::List::kMelodies, Utf8Paths(melodies));
+      refused.insert(refused.end(), more.begin(), more.end());
+    }
+  } catch (const gs::studio::DocumentError& e) {
+    warn(QString::fromUtf8(e.what()));
+    return;
+  }
+  QString text = savers.join(QLatin1Char('\n'));
+  if (!refused.empty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + Refusals(refused);
+  if (!text.isEmpty()) warn(QStringLiteral("These files were not added:\n\n") + text);
 }
 
 void StudioWindow::RemoveSelected() {
   const std::vector<int> rows = SelectedRows();
-  if (rows.empty()) return;
-  Draft d = draft_;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) d.pictures.erase(d.pictures.begin() + *it);
-  // The picture that took the place of the first one removed.
-  std::vector<int> next;
-  if (!d.pictures.empty()) next.push_back(std::min(rows.front(), static_cast<int>(d.pictures.size()) - 1));
-  Edit(rows.size() == 1 ? QStringLiteral("Remove picture") : QStringLiteral("Remove %1 pictures").arg(rows.size()), d,
-       next);
+  if (!rows.empty()) doc_.Remove(gs::studio::List::kPictures, rows);
 }
 
 void StudioWindow::MoveSelected(int delta) {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  const int n = static_cast<int>(draft_.pictures.size());
+  const int n = static_cast<int>(doc_.Pictures().size());
   // The selection moves as one block past its neighbour; at an end it stays.
   if (delta < 0 && rows.front() == 0) return;
   if (delta > 0 && rows.back() == n - 1) return;
-  Draft d = draft_;
-  std::vector<int> selection;
-  if (delta < 0) {
-    for (int r : rows) std::swap(d.pictures[static_cast<std::size_t>(r)], d.pictures[static_cast<std::size_t>(r - 1)]);
-    for (int r : rows) selection.push_back(r - 1);
-  } else {
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-      std::swap(d.pictures[static_cast<std::size_t>(*it)], d.pictures[static_cast<std::size_t>(*it + 1)]);
-    for (int r : rows) selection.push_back(r + 1);
-  }
-  Edit(QStringLiteral("Move pictures"), d, selection);
+  doc_.Step(gs::studio::List::kPictures, rows, delta < 0 ? -1 : 1);
 }
 
 void StudioWindow::MoveRows(std::vector<int> rows, int row) {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  const int n = static_cast<int>(draft_.pictures.size());
+  const int n = static_cast<int>(doc_.Pictures().size());
   rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
   if (rows.empty()) return;
-  Draft d = draft_;
-  const std::vector<int> selection = MoveItems(d.pictures, rows, row);
-  Edit(QStringLiteral("Move pictures"), d, selection);
+  // `row` counts the rows before the move: the first moved row lands where
+  // the rows before `row` that stay end.
+  if (row < 0 || row > n) row = n;
+  const int before = static_cast<int>(std::count_if(rows.begin(), rows.end(), [row](int r) { return r < row; }));
+  doc_.Move(gs::studio::List::kPictures, rows, row - before);
 }
 
 void StudioWindow::MoveMelody(int delta) {
   const int row = melodies_->currentRow();
   const int to = row + delta;
-  if (row < 0 || to < 0 || to >= static_cast<int>(draft_.melodies.size())) return;
-  Draft d = draft_;
-  std::swap(d.melodies[static_cast<std::size_t>(row)], d.melodies[static_cast<std::size_t>(to)]);
-  Edit(QStringLiteral("Move melody"), d, SelectedRows());
+  if (row < 0 || to < 0 || to >= static_cast<int>(doc_.Melodies().size())) return;
+  doc_.Step(gs::studio::List::kMelodies, {row}, delta);
   melodies_->setCurrentRow(to);
 }
 
 void StudioWindow::SettingsEdited() {
-  Draft d = draft_;
-  settings::SaverSettings s = settings::SettingsFromPanel(panel_);
-  settings::ApplySettings(s, d.defaults, d.strings);
-  Edit(QStringLiteral("Settings"), d, SelectedRows());
+  try {
+    doc_.SetDefaults(WithSettings(doc_.GetDefaults(), settings::SettingsFromPanel(panel_)));
+  } catch (const gs::studio::DocumentError& e) {
+    warn(QString::fromUtf8(e.what()));
+    ShowSettings();
+  }
 }
 
 void StudioWindow::TextsEdited() {
   if (showing_) return;
-  Draft d = draft_;
-  d.strings[payload::kTitle] = ToWindows1252(title_->text());
-  d.strings[payload::kAboutText] = ToWindows1252(about_->toPlainText());
-  d.strings[payload::kWebAddress] = ToWindows1252(web_->text());
-  d.strings[payload::kExitAddress] = ToWindows1252(exit_->text());
-  Edit(QStringLiteral("Texts"), d, SelectedRows());
+  gs::studio::Texts t;
+  t.title = ToWindows1252(title_->text());
+  t.about = ToWindows1252(about_->toPlainText());
+  t.web_address = ToWindows1252(web_->text());
+  t.exit_address = ToWindows1252(exit_->text());
+  try {
+    doc_.SetTexts(t);
+  } catch (const gs::studio::DocumentError& e) {
+    // Too long for the saver: the field goes back to what the saver holds.
+    warn(QString::fromUtf8(e.what()));
+    showing_ = true;
+    ShowSettings();
+    showing_ = false;
+  }
 }
 
 void StudioWindow::OnPanelCommand(platform::PanelCommand command) {
@@ -628,11 +699,7 @@ void StudioWindow::OpenArguments(const QStringList& arguments) {
 
 bool StudioWindow::Open(const QString& path) {
   try {
-    Draft d = OpenDraft(path);
-    undo_.clear();
-    path_ = QFileInfo(path).absoluteFilePath();
-    Show(d, d.pictures.empty() ? std::vector<int>{} : std::vector<int>{0});
-    UpdateTitle();
+    doc_.Open(QFileInfo(path).absoluteFilePath().toStdString());
     return true;
   } catch (const std::exception& e) {
     warn(QStringLiteral("%1 cannot be opened: %2")
@@ -641,17 +708,16 @@ bool StudioWindow::Open(const QString& path) {
   }
 }
 
-bool StudioWindow::Save() { return path_.isEmpty() ? SaveAs() : SaveTo(path_); }
+bool StudioWindow::Save() { return doc_.Path().empty() ? SaveAs() : SaveTo(FilePath()); }
 
 bool StudioWindow::SaveAs() {
-  QString dir = path_.isEmpty() ? QDir::homePath() : QFileInfo(path_).absolutePath();
-  if (path_.isEmpty()) {
-    const QString title = FromWindows1252(draft_.strings[payload::kTitle]);
-    const QString name = title.isEmpty() ? QStringLiteral("Untitled.scr")
-                                         : QString::fromStdString(SafeFileName(ToWindows1252(title))) + ".scr";
-    dir = QDir(dir).filePath(name);
-  } else {
-    dir = path_;
+  const QString current = FilePath();
+  QString dir = current;
+  if (current.isEmpty()) {
+    const std::string& title = doc_.GetTexts().title;
+    const QString name = title.empty() ? QStringLiteral("Untitled.scr")
+                                       : QString::fromStdString(SafeFileName(title)) + ".scr";
+    dir = QDir(QDir::homePath()).filePath(name);
   }
   QString path = choose_save_file(this, QStringLiteral("Save saver"), dir, QStringLiteral("Screen savers (*.scr)"));
   if (path.isEmpty()) return false;
@@ -659,32 +725,68 @@ bool StudioWindow::SaveAs() {
   return SaveTo(path);
 }
 
-bool StudioWindow::SaveTo(const QString& path) {
+bool StudioWindow::SaveTo(const QString& path) { return EnsurePlayer() && RunSave(path, true); }
+
+bool StudioWindow::EnsurePlayer() {
+  if (!doc_.Options().player.empty() || !doc_.Path().empty()) return true;
+  const QString player = choose_player(this);
+  if (player.isEmpty()) return false;
+  gs::studio::SaveOptions options = doc_.Options();
+  options.player = player.toStdString();
+  doc_.SetOptions(options);
+  return true;
+}
+
+bool StudioWindow::RunSave(const QString& path, bool finish) {
+  std::unique_ptr<gs::studio::SaveJob> job;
+  try {
+    job = doc_.BeginSave(path.toStdString());
+  } catch (const gs::studio::DocumentError& e) {
+    warn(QStringLiteral("%1 was not saved: %2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+    return false;
+  }
   QProgressDialog progress(QStringLiteral("Saving %1...").arg(QFileInfo(path).fileName()), QStringLiteral("Cancel"), 0,
-                           1000, this);
+                           100, this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(500);
   progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  // The file is written on a thread of its own; the window stays drawn
+  // and its Cancel answers, while the modal dialog keeps edits out.
+  std::atomic<int> percent{0};
+  std::atomic<bool> done{false};
+  std::exception_ptr failure;
+  gs::studio::SaveJob& j = *job;
+  std::thread writer([&] {
+    try {
+      j.Run([&](const gs::studio::SaveStatus& status) { percent = gs::studio::Percent(status); });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done = true;
+  });
+  while (!done) {
+    progress.setValue(std::clamp(percent.load(), 0, 99));
+    if (progress.wasCanceled()) j.Cancel();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  writer.join();
+  progress.setValue(100);
   try {
-    SaveDraft(draft_, path, [&progress](std::int64_t done, std::int64_t total) {
-      if (total > 0) progress.setValue(static_cast<int>(done * 1000 / total));
-      QCoreApplication::processEvents();
-      if (progress.wasCanceled()) throw SaveCancelled();
-    });
-  } catch (const SaveCancelled&) {
+    if (failure) std::rethrow_exception(failure);
+    if (finish) doc_.FinishSave(j);
+  } catch (const gs::studio::SaveCancelled&) {
     return false;
   } catch (const std::exception& e) {
     warn(QStringLiteral("%1 was not saved: %2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
     return false;
   }
-  path_ = QFileInfo(path).absoluteFilePath();
-  undo_.setClean();
-  UpdateTitle();
   return true;
 }
 
 bool StudioWindow::MaybeSave() {
-  if (undo_.isClean()) return true;
+  if (!doc_.IsModified()) return true;
   switch (ask_unsaved()) {
     case QMessageBox::Save:
       return Save();
@@ -736,12 +838,26 @@ void StudioWindow::Play(bool full_screen) {
     }
   }
   const QString file = QDir(play_dir_->path()).filePath(QStringLiteral("show-%1.scr").arg(++plays_));
-  try {
-    SaveDraft(draft_, file);
-  } catch (const std::exception& e) {
-    warn(QStringLiteral("The show cannot be played: %1").arg(QString::fromUtf8(e.what())));
-    return;
+  // The Linux player reads the payload alone: without a Windows player
+  // installed, the private copy starts with nothing in front of it.
+  const gs::studio::SaveOptions options = doc_.Options();
+  const bool stand_in = options.player.empty() && doc_.Path().empty();
+  if (stand_in) {
+    const QString front = QDir(play_dir_->path()).filePath(QStringLiteral("empty-front"));
+    QFile empty(front);
+    if (!empty.open(QIODevice::WriteOnly)) {
+      warn(QStringLiteral("The show cannot be played: %1").arg(empty.errorString()));
+      return;
+    }
+    empty.close();
+    gs::studio::SaveOptions with = options;
+    with.player = front.toStdString();
+    doc_.SetOptions(with);
   }
+  // Written as a save is, but the document stays what it was.
+  const bool written = RunSave(file, false);
+  if (stand_in) doc_.SetOptions(options);
+  if (!written) return;
   QStringList arguments;
   if (!full_screen) arguments << QStringLiteral("--window");
   arguments << file;

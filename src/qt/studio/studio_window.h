@@ -1,21 +1,24 @@
 #pragma once
 // Glimmerset Studio's window: the pictures as a grid of thumbnails, the
 // selected slide as the show draws it, and the saver's settings, texts,
-// background and melodies. Every change is an edit on the undo stack; the
-// document is the saver file itself.
+// background and melodies: a view of the studio's document, whose edits
+// are undone by its own stack; the document is the saver file itself.
 #include <QMainWindow>
 #include <QTimer>
-#include <QUndoStack>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "qt/config_dialog.h"
-#include "qt/studio/draft.h"
+#include "studio/document.h"
+#include "studio/thumbnails.h"
 #include "settings/config_panel.h"
 #include "transitions/transitions.h"
 
+class QCheckBox;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QListView;
@@ -45,7 +48,9 @@ class DemoPump : public platform::MessagePump {
 
 class StudioWindow : public QMainWindow {
  public:
-  explicit StudioWindow(QWidget* parent = nullptr);
+  // `thumbnails` replaces the thumbnail decoder (tests).
+  explicit StudioWindow(QWidget* parent = nullptr,
+                        gs::studio::ThumbnailDecoder thumbnails = gs::studio::DefaultThumbnailDecoder());
   ~StudioWindow() override;
 
   // What "Open with" passes: a saver opens, pictures and melodies start a
@@ -65,9 +70,15 @@ class StudioWindow : public QMainWindow {
   // Moves `rows` before `row` (the end when -1), keeping their order.
   void MoveRows(std::vector<int> rows, int row);
 
-  const Draft& Current() const { return draft_; }
-  const QString& FilePath() const { return path_; }
-  QUndoStack& Undo() { return undo_; }
+  gs::studio::Document& Document() { return doc_; }
+  const gs::studio::Document& Document() const { return doc_; }
+  QString FilePath() const { return QString::fromStdString(doc_.Path()); }
+  gs::studio::UndoStack& Undo() { return doc_.Undo(); }
+  QAction& UndoAction() { return *undo_action_; }
+  QAction& RedoAction() { return *redo_action_; }
+  // The fitting box of the next save, and "keep originals".
+  QComboBox& FitChoice() { return *fit_; }
+  QCheckBox& KeepOriginals() { return *keep_originals_; }
   QListView& Grid() { return *grid_; }
   SlideModel& Model() { return *model_; }
   SlidePreview& Preview() { return *preview_; }
@@ -85,6 +96,9 @@ class StudioWindow : public QMainWindow {
       choose_save_file;
   std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)>
       choose_open_file;
+  // Where the window asks for the Windows player a saver starts with, when
+  // none is installed with the studio.
+  std::function<QString(QWidget* parent)> choose_player;
   // Shows a refusal or a failure.
   std::function<void(const QString& text)> warn;
   // Asked before unsaved changes would be lost: Save, Discard or Cancel.
@@ -96,14 +110,19 @@ class StudioWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  friend class DraftEdit;
   void BuildPages();
   void BuildActions();
-  // Records `after` as an edit named `what` and shows it.
-  void Edit(const QString& what, Draft after, const std::vector<int>& selection);
-  // Shows `draft` in every control, with `selection` selected in the grid.
-  void Show(const Draft& draft, const std::vector<int>& selection);
+  // Follows a change of the document in every control.
+  void DocumentChanged(const gs::studio::Change& change);
   void ShowSettings();
+  void ShowOptions();
+  void OptionsEdited();
+  void UpdateUndoActions();
+  // Runs a save of the document to `path` with a progress dialog and
+  // Cancel; the document becomes that file only when `finish`.
+  bool RunSave(const QString& path, bool finish);
+  // The player a saver starts with, asked for when none is installed.
+  bool EnsurePlayer();
   void ShowPreview();
   void UpdateTitle();
   bool MaybeSave();
@@ -113,9 +132,8 @@ class StudioWindow : public QMainWindow {
   void OnPanelCommand(platform::PanelCommand command);
   void MoveMelody(int delta);
 
-  Draft draft_;
-  QString path_;
-  QUndoStack undo_;
+  std::unique_ptr<platform::FileSystem> files_;
+  gs::studio::Document doc_;
   bool showing_ = false;
   SlideModel* model_;
   QListView* grid_;
@@ -137,6 +155,10 @@ class StudioWindow : public QMainWindow {
   QPushButton* background_ = nullptr;
   QPushButton* no_background_ = nullptr;
   QListWidget* melodies_ = nullptr;
+  QComboBox* fit_ = nullptr;
+  QCheckBox* keep_originals_ = nullptr;
+  QAction* undo_action_ = nullptr;
+  QAction* redo_action_ = nullptr;
   std::unique_ptr<QTemporaryDir> play_dir_;
   int plays_ = 0;
 };
