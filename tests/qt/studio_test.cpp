@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QComboBox>
+#include <QCheckBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -27,10 +30,13 @@
 #include "payload/format.h"
 #include "qt/event_loop.h"
 #include "qt/qt_platform.h"
-#include "qt/studio/draft.h"
+#include "qt/studio/open_with.h"
 #include "qt/studio/slide_model.h"
 #include "qt/studio/slide_preview.h"
 #include "qt/studio/studio_window.h"
+#include "platform/files.h"
+#include "studio/document.h"
+#include "studio/fixtures.h"
 #include "slideshow/geometry.h"
 
 namespace gs::qt::studio {
@@ -47,6 +53,16 @@ QApplication& App() {
   return *app;
 }
 
+using gs::studio::Document;
+using gs::studio::ItemPtr;
+using gs::studio::List;
+
+// The bytes of an item, wherever the document keeps them.
+std::vector<std::uint8_t> BytesOf(const ItemPtr& item) {
+  const auto files = platform::MakeFileSystem();
+  return ItemBytes(*files, item->source);
+}
+
 // A picture of w x h pixels of one colour, with its top left pixel `corner`.
 std::vector<std::uint8_t> Bmp(int w, int h, gfx::Pixel colour, gfx::Pixel corner) {
   gfx::Bitmap b(w, h);
@@ -61,6 +77,13 @@ class Studio : public ::testing::Test {
     App();
     window_ = std::make_unique<StudioWindow>();
     window_->warn = [this](const QString& text) { warnings_ << text; };
+    // The program in front of the payload: any file; a build without the
+    // Windows player has none installed beside the tests.
+    player_ = Write(QStringLiteral("front.scr"), {'M', 'Z', 0, 0});
+    window_->choose_player = [this](QWidget*) {
+      ++players_asked_;
+      return player_;
+    };
     window_->ask_unsaved = [this] { return asked_answer_; };
     window_->resize(1000, 700);
     window_->show();
@@ -85,7 +108,7 @@ class Studio : public ::testing::Test {
   }
   QStringList Names() const {
     QStringList names;
-    for (const FileRef& f : window_->Current().pictures) names << f->name;
+    for (const ItemPtr& f : window_->Document().Pictures()) names << QString::fromStdString(f->name);
     return names;
   }
   // A key pressed on the grid, through the shortcut map as a user's is.
@@ -99,6 +122,8 @@ class Studio : public ::testing::Test {
   QTemporaryDir dir_;
   std::unique_ptr<StudioWindow> window_;
   QStringList warnings_;
+  QString player_;
+  int players_asked_ = 0;
   int asked_answer_ = QMessageBox::Cancel;
 };
 
@@ -106,7 +131,7 @@ TEST_F(Studio, FilesDroppedFromAFileManagerAreAddedWhereTheyFallAndTheOthersRefu
   const QStringList pictures = Pictures(3);
   const QString text = Write(QStringLiteral("notes.txt"), {'h', 'i'});
   const QString damaged = Write(QStringLiteral("broken.bmp"), {'B', 'M', 1, 2, 3});
-  const QString melody = Write(QStringLiteral("tune.wav"), {'R', 'I', 'F', 'F', 0, 0, 0, 0});
+  const QString melody = Write(QStringLiteral("tune.wav"), gs::studio::testing::Wav());
   window_->AddFiles({pictures[0], pictures[1]});
   ASSERT_EQ(Names(), (QStringList{"p0.bmp", "p1.bmp"}));
 
@@ -121,17 +146,17 @@ TEST_F(Studio, FilesDroppedFromAFileManagerAreAddedWhereTheyFallAndTheOthersRefu
   ASSERT_TRUE(SpinUntil([&] { return Names().size() == 3; }));
 
   EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp", "p1.bmp"}));
-  ASSERT_EQ(window_->Current().melodies.size(), 1u);
-  EXPECT_EQ(window_->Current().melodies[0]->name, QStringLiteral("tune.wav"));
+  ASSERT_EQ(window_->Document().Melodies().size(), 1u);
+  EXPECT_EQ(window_->Document().Melodies()[0]->name, "tune.wav");
   ASSERT_EQ(warnings_.size(), 1);
   EXPECT_TRUE(warnings_[0].contains(QStringLiteral("notes.txt: the player shows no file of extension '.txt'")))
       << warnings_[0].toStdString();
-  EXPECT_TRUE(warnings_[0].contains(QStringLiteral("broken.bmp: the picture cannot be read"))) << warnings_[0].toStdString();
+  EXPECT_TRUE(warnings_[0].contains(QStringLiteral("broken.bmp: not a picture the player can show"))) << warnings_[0].toStdString();
   EXPECT_EQ(window_->SelectedRows(), std::vector<int>{1});
   // One drop, one edit.
-  window_->Undo().undo();
+  window_->UndoAction().trigger();
   EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p1.bmp"}));
-  EXPECT_TRUE(window_->Current().melodies.empty());
+  EXPECT_TRUE(window_->Document().Melodies().empty());
 }
 
 TEST_F(Studio, ThumbnailsFillInFromTheWorkers) {
@@ -163,10 +188,10 @@ TEST_P(Reorder, ByDragInsideTheGrid) {
   std::unique_ptr<QMimeData> data(window_->Model().mimeData(indexes));
   EXPECT_FALSE(window_->Model().dropMimeData(data.get(), Qt::MoveAction, c.to, 0, {}))
       << "the view must not remove the dragged rows itself";
-  ASSERT_TRUE(SpinUntil([&] { return window_->Undo().count() == 2; }));
+  ASSERT_TRUE(SpinUntil([&] { return window_->Undo().Count() == 2; }));
   EXPECT_EQ(Names(), c.expected);
   EXPECT_EQ(window_->SelectedRows(), c.selected);
-  window_->Undo().undo();
+  window_->UndoAction().trigger();
   EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp"}));
 }
 
@@ -179,15 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Studio, DeleteRemovesTheSelectionAndUndoBringsItBack) {
   window_->AddFiles(Pictures(4));
-  const std::vector<FileRef> before = window_->Current().pictures;
+  const std::vector<ItemPtr> before = window_->Document().Pictures();
   window_->SelectRows({1, 3});
+  ASSERT_EQ(window_->SelectedRows(), (std::vector<int>{1, 3}));
   Key(Qt::Key_Delete);
   EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp"}));
   EXPECT_TRUE(window_->isWindowModified());
-  window_->Undo().undo();
-  EXPECT_EQ(window_->Current().pictures, before) << "the same files, byte for byte";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window_->Document().Pictures(), before) << "the same items";
   EXPECT_EQ(window_->SelectedRows(), (std::vector<int>{1, 3}));
-  window_->Undo().redo();
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp"}));
 }
 
@@ -205,11 +231,14 @@ TEST_P(MoveKeys, MoveTheSelectionOnePlace) {
   const KeyMove& c = GetParam();
   window_->AddFiles(Pictures(4));
   window_->SelectRows(c.selected);
-  const int edits = window_->Undo().count();
+  const std::size_t edits = window_->Undo().Count();
   Key(c.key, Qt::ControlModifier);
   EXPECT_EQ(Names(), c.expected);
   const bool moved = c.expected != QStringList{"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp"};
-  EXPECT_EQ(window_->Undo().count(), edits + (moved ? 1 : 0));
+  EXPECT_EQ(window_->Undo().Count(), edits + (moved ? 1u : 0u));
+  if (moved) {
+    EXPECT_EQ(window_->SelectedRows().size(), c.selected.size()) << "the moved pictures stay selected";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,13 +258,14 @@ TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
   gfx::Bitmap red(2, 1);
   red.Fill(gfx::Rgb(255, 0, 0));
   window_->AddFiles({Write(QStringLiteral("red.bmp"), imaging::EncodeBmp24(red))});
-  Draft d = window_->Current();
-  d.defaults.Stretch = slideshow::kResize;
-  d.defaults.BackColor1 = d.defaults.BackColor2 = 0x00804020;  // red 0x20, green 0x40, blue 0x80
-  SlidePreview preview;
+  gs::studio::Defaults d = window_->Document().GetDefaults();
+  d.stretch = slideshow::kResize;
+  d.color1 = d.color2 = 0x00804020;  // red 0x20, green 0x40, blue 0x80
+  const auto files = platform::MakeFileSystem();
+  SlidePreview preview(*files);
   preview.resize(320, 180);
   preview.SetShape(0);
-  preview.SetSlide(d, 0);
+  preview.SetSlide(d, window_->Document().Pictures()[0], nullptr);
   preview.show();
   preview.Image().Present();
   ASSERT_EQ(preview.Image().Width(), 320);
@@ -262,10 +292,10 @@ TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
 // of 1024 x 768 starts at ((1024 - 4) div 2, (768 - 3) div 2) = (510, 382).
 TEST_F(Studio, ASlideIsComposedAtTheScreensSize) {
   window_->AddFiles(Pictures(1));
-  Draft d = window_->Current();
-  d.defaults.Stretch = slideshow::kNoResize;
-  d.defaults.BackColor1 = d.defaults.BackColor2 = 0x000000FF;  // red
-  const imaging::Picture picture = imaging::DecodePicture(".bmp", d.pictures[0]->bytes);
+  gs::studio::Defaults d = window_->Document().GetDefaults();
+  d.stretch = slideshow::kNoResize;
+  d.color1 = d.color2 = 0x000000FF;  // red
+  const imaging::Picture picture = imaging::DecodePicture(".bmp", BytesOf(window_->Document().Pictures()[0]));
   const gfx::Bitmap slide = ComposeSlide(d, &picture, nullptr, 1024, 768);
   EXPECT_EQ(slide.At(510, 382), gfx::Rgb(1, 2, 3)) << "the picture's top left pixel";
   EXPECT_EQ(slide.At(511, 382), gfx::Rgb(0, 20, 30));
@@ -277,16 +307,18 @@ TEST_F(Studio, ASlideIsComposedAtTheScreensSize) {
 TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
   window_->AddFiles(Pictures(2));
   window_->SelectRows({1});
-  Draft d = window_->Current();
   for (int mode : {0, 1, 2}) {
-    d.defaults.Stretch = mode;
-    d.defaults.GradientStyle = 3;  // elliptic
-    d.defaults.BackColor1 = 0x000000;
-    d.defaults.BackColor2 = 0xFFC080;
-    SlidePreview preview;
+    gs::studio::Defaults d = window_->Document().GetDefaults();
+    d.stretch = mode;
+    d.gradient_style = 3;  // elliptic
+    d.color1 = 0x000000;
+    d.color2 = 0xFFC080;
+    window_->Document().SetDefaults(d);
+    const auto files = platform::MakeFileSystem();
+    SlidePreview preview(*files);
     preview.resize(200, 150);
     preview.SetShape(1);  // 1920 x 1200 in 200 x 125
-    preview.SetSlide(d, 1);
+    preview.SetSlide(window_->Document().GetDefaults(), window_->Document().Pictures()[1], nullptr);
     const gfx::Bitmap& shown = preview.Image().Picture();
     ASSERT_EQ(shown.Width(), 200);
     ASSERT_EQ(shown.Height(), 125);
@@ -297,7 +329,7 @@ TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
     gfx::Canvas canvas(screen.pixels);
     background::DrawGradient(canvas, background::TGradientStyle::gsElliptic, 0x000000, 0xFFC080,
                              screen.pixels.Bounds());
-    const imaging::Picture picture = imaging::DecodePicture(".bmp", d.pictures[1]->bytes);
+    const imaging::Picture picture = imaging::DecodePicture(".bmp", BytesOf(window_->Document().Pictures()[1]));
     imaging::DrawPicture(canvas, slideshow::PictureRect(mode, 1920, 1200, 5, 3), picture);
     gfx::Bitmap expected(200, 125);
     gfx::Canvas small(expected);
@@ -308,26 +340,26 @@ TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
 
 TEST_F(Studio, SettingsAreEditsThatUndo) {
   ConfigWidgets& w = *window_->Panel().Widgets();
-  const int seconds = window_->Current().defaults.Seconds;
+  const int seconds = window_->Document().GetDefaults().seconds;
   ASSERT_EQ(seconds, 5);
   w.seconds->setValue(60);
-  EXPECT_EQ(window_->Current().defaults.Seconds, 60);
+  EXPECT_EQ(window_->Document().GetDefaults().seconds, 60);
   // The player's limits: 60 is the most, 1 the least.
   w.seconds->setValue(61);
-  EXPECT_EQ(window_->Current().defaults.Seconds, 60);
+  EXPECT_EQ(window_->Document().GetDefaults().seconds, 60);
   w.seconds->setValue(0);
-  EXPECT_EQ(window_->Current().defaults.Seconds, 1);
+  EXPECT_EQ(window_->Document().GetDefaults().seconds, 1);
   EXPECT_TRUE(window_->isWindowModified());
-  window_->Undo().undo();
-  window_->Undo().undo();
-  EXPECT_EQ(window_->Current().defaults.Seconds, 5);
+  window_->UndoAction().trigger();
+  window_->UndoAction().trigger();
+  EXPECT_EQ(window_->Document().GetDefaults().seconds, 5);
   EXPECT_EQ(w.seconds->value(), 5);
   EXPECT_FALSE(window_->isWindowModified());
   // Select None leaves an empty effect list, Select All all 102.
   w.select_none->click();
-  EXPECT_EQ(window_->Current().strings[payload::kDefaultEffects], "");
+  EXPECT_EQ(window_->Document().GetDefaults().effects, "");
   w.select_all->click();
-  EXPECT_EQ(window_->Current().strings[payload::kDefaultEffects].size(), 102u);
+  EXPECT_EQ(window_->Document().GetDefaults().effects.size(), 102u);
 }
 
 TEST_F(Studio, ClickingAnEffectPlaysItsDemo) {
@@ -343,8 +375,12 @@ TEST_F(Studio, ClickingAnEffectPlaysItsDemo) {
 
 TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
   window_->AddFiles(Pictures(2));
-  window_->AddFiles({Write(QStringLiteral("tune.wav"), {'R', 'I', 'F', 'F', 1, 2, 3, 4})});
-  Draft d = window_->Current();
+  window_->AddFiles({Write(QStringLiteral("tune.wav"), gs::studio::testing::Wav(400))});
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const ItemPtr& item : window_->Document().Pictures()) pictures.push_back(BytesOf(item));
+  ASSERT_EQ(window_->Document().Melodies().size(), 1u) << warnings_.join(QLatin1Char('\n')).toStdString();
+  const std::vector<std::uint8_t> melody = BytesOf(window_->Document().Melodies()[0]);
+  const std::string effects = window_->Document().GetDefaults().effects;
   int asked = 0;
   const QString target = dir_.filePath(QStringLiteral("My Show"));
   window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) {
@@ -353,6 +389,7 @@ TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
   };
   ASSERT_TRUE(window_->Save());
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(players_asked_, 1) << "no Windows player is installed beside the tests";
   EXPECT_EQ(window_->FilePath(), target + ".scr");
   EXPECT_FALSE(window_->isWindowModified());
   EXPECT_TRUE(window_->windowTitle().startsWith(QStringLiteral("My Show.scr[*]")));
@@ -365,41 +402,62 @@ TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
   StudioWindow other;
   other.warn = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
   ASSERT_TRUE(other.Open(target + ".scr"));
-  const Draft& back = other.Current();
-  ASSERT_EQ(back.pictures.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(back.pictures[i]->bytes, d.pictures[i]->bytes);
-  ASSERT_EQ(back.melodies.size(), 1u);
-  EXPECT_EQ(back.melodies[0]->bytes, d.melodies[0]->bytes);
-  EXPECT_EQ(back.defaults.Seconds, 9);
-  EXPECT_EQ(back.strings[payload::kDefaultEffects], d.strings[payload::kDefaultEffects]);
-  EXPECT_TRUE(back.preview) << "made from the first picture";
+  const Document& back = other.Document();
+  ASSERT_EQ(back.Pictures().size(), 2u);
+  // Pictures smaller than the fitting box are stored as they are.
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(BytesOf(back.Pictures()[i]), pictures[i]);
+  ASSERT_EQ(back.Melodies().size(), 1u);
+  EXPECT_EQ(BytesOf(back.Melodies()[0]), melody);
+  EXPECT_EQ(back.GetDefaults().seconds, 9);
+  EXPECT_EQ(back.GetDefaults().effects, effects);
+  EXPECT_TRUE(back.Preview()) << "made from the first picture";
   EXPECT_FALSE(other.isWindowModified());
 }
 
 TEST_F(Studio, ACancelledSaveLeavesTheOldFileWhole) {
   window_->AddFiles(Pictures(3));
   const QString path = dir_.filePath(QStringLiteral("kept.scr"));
-  SaveDraft(window_->Current(), path);
+  window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return path; };
+  ASSERT_TRUE(window_->Save());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray old = f.readAll();
   f.close();
-  Draft changed = window_->Current();
-  changed.pictures.pop_back();
-  EXPECT_THROW(SaveDraft(changed, path, [](std::int64_t done, std::int64_t) {
-                 if (done > 0) throw SaveCancelled();
-               }),
-               SaveCancelled);
+  window_->SelectRows({2});
+  window_->RemoveSelected();
+  // Cancel pressed in the saving dialog.
+  int watched = 0;
+  window_->watch_save = [&](QProgressDialog& dialog) {
+    ++watched;
+    dialog.cancel();
+  };
+  EXPECT_FALSE(window_->Save());
+  EXPECT_GT(watched, 0);
+  EXPECT_TRUE(warnings_.isEmpty()) << "a cancel is no failure to report";
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), old);
   EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("kept*")}, QDir::Files), QStringList{"kept.scr"})
       << "no partial file is left behind";
+  EXPECT_TRUE(window_->isWindowModified()) << "the change is still to be saved";
 }
 
 TEST_F(Studio, ASaverWithNoPictureIsNotWritten) {
   const QString path = dir_.filePath(QStringLiteral("empty.scr"));
-  EXPECT_THROW(SaveDraft(window_->Current(), path), std::runtime_error);
+  window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return path; };
+  EXPECT_FALSE(window_->Save());
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains(QStringLiteral("was not saved"))) << warnings_[0].toStdString();
   EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(Studio, WithoutAWindowsPlayerChosenNothingIsSaved) {
+  window_->AddFiles(Pictures(1));
+  const QString path = dir_.filePath(QStringLiteral("none.scr"));
+  window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return path; };
+  window_->choose_player = [](QWidget*) { return QString(); };
+  EXPECT_FALSE(window_->Save());
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(window_->isWindowModified());
 }
 
 TEST_F(Studio, ClosingWithUnsavedChangesAsks) {
@@ -415,15 +473,16 @@ TEST_F(Studio, ClosingWithUnsavedChangesAsks) {
 TEST_F(Studio, OpenWithPassesASaverAndPicturesAsAddresses) {
   window_->AddFiles(Pictures(1));
   const QString saver = dir_.filePath(QStringLiteral("with space.scr"));
-  SaveDraft(window_->Current(), saver);
+  window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return saver; };
+  ASSERT_TRUE(window_->Save());
   StudioWindow other;
   other.warn = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
   const QStringList more = Pictures(3);
   other.OpenArguments({QUrl::fromLocalFile(saver).toString(), QUrl::fromLocalFile(more[2]).toString(), more[1]});
   EXPECT_EQ(QFileInfo(other.FilePath()).fileName(), QStringLiteral("with space.scr"));
-  ASSERT_EQ(other.Current().pictures.size(), 3u);
-  EXPECT_EQ(other.Current().pictures[1]->name, QStringLiteral("p2.bmp"));
-  EXPECT_EQ(other.Current().pictures[2]->name, QStringLiteral("p1.bmp"));
+  ASSERT_EQ(other.Document().Pictures().size(), 3u);
+  EXPECT_EQ(other.Document().Pictures()[1]->name, "p2.bmp");
+  EXPECT_EQ(other.Document().Pictures()[2]->name, "p1.bmp");
 }
 
 TEST(OpenWith, AddressesBecomePathsAndOthersStayAsGiven) {
@@ -438,7 +497,7 @@ TEST_F(Studio, AFileThatIsNoSaverIsRefusedAndTheWindowKeepsItsSaver) {
   EXPECT_FALSE(window_->Open(fake));
   ASSERT_EQ(warnings_.size(), 1);
   EXPECT_TRUE(warnings_[0].contains(QStringLiteral("fake.scr cannot be opened"))) << warnings_[0].toStdString();
-  EXPECT_EQ(window_->Current().pictures.size(), 2u);
+  EXPECT_EQ(window_->Document().Pictures().size(), 2u);
 }
 
 }  // namespace

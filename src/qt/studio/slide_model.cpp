@@ -108,6 +108,12 @@ void SlideModel::TakeThumbnails() {
   }
 }
 
+int SlideModel::PendingThumbnails() const {
+  return static_cast<int>(std::count_if(pictures_.begin(), pictures_.end(), [this](const gs::studio::ItemPtr& item) {
+    return !thumbnails_.contains(item->id);
+  }));
+}
+
 int SlideModel::RowOf(std::uint64_t id) const {
   for (std::size_t i = 0; i < pictures_.size(); ++i)
     if (pictures_[i]->id == id) return static_cast<int>(i);

@@ -31,8 +31,8 @@ class SlideModel : public QAbstractListModel {
   void Changed(const gs::studio::Change& change);
   const std::vector<gs::studio::ItemPtr>& Pictures() const { return pictures_; }
   int RowOf(std::uint64_t id) const;
-  // Thumbnails asked for and not yet back.
-  int PendingThumbnails() const { return pool_->Pending(); }
+  // Pictures listed whose thumbnail has not come back yet.
+  int PendingThumbnails() const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

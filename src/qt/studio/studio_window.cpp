@@ -437,11 +437,14 @@ void StudioWindow::BuildActions() {
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   undo_action_ = action(edit, QStringLiteral("&Undo"), QKeySequence::Undo, [this] {
     if (doc_.Undo().CanUndo()) doc_.Undo().Undo();
+    UpdateUndoActions();
   });
   redo_action_ = action(edit, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
     if (doc_.Undo().CanRedo()) doc_.Undo().Redo();
+    UpdateUndoActions();
   });
   redo_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  connect(edit, &QMenu::aboutToShow, this, [this] { UpdateUndoActions(); });
   edit->addSeparator();
   // The grid's own keys: they act on the selected pictures.
   auto grid_action = [this, edit](const QString& text, QKeySequence keys, auto handler) {
@@ -469,7 +472,11 @@ void StudioWindow::DocumentChanged(const gs::studio::Change& change) {
   const bool pictures = change.list == gs::studio::List::kPictures;
   std::vector<int> rows;
   if (change.what == What::kInserted && pictures) {
+    if (inserting_)
+      for (std::uint64_t id : selected)
+        if (int row = model_->RowOf(id); row >= 0) rows.push_back(row);
     for (int i = 0; i < change.count; ++i) rows.push_back(change.first + i);
+    std::sort(rows.begin(), rows.end());
   } else if (change.what == What::kReset) {
     if (!model_->Pictures().empty()) rows.push_back(0);
   } else {
@@ -482,12 +489,20 @@ void StudioWindow::DocumentChanged(const gs::studio::Change& change) {
       rows.push_back(std::min(change.first, model_->rowCount() - 1));
   }
   if (change.what != What::kInserted || pictures) SelectRows(rows);
+  if (pictures && change.what == What::kInserted) {
+    if (!inserting_) QTimer::singleShot(0, this, [this] { inserting_ = false; });
+    inserting_ = true;
+  } else {
+    inserting_ = false;
+  }
   ShowSettings();
   if (change.what == What::kReset) ShowOptions();
   showing_ = false;
   ShowPreview();
   UpdateTitle();
-  UpdateUndoActions();
+  // A change is notified from inside an undo or redo, before the stack has
+  // moved: the actions follow once it has.
+  QTimer::singleShot(0, this, [this] { UpdateUndoActions(); });
 }
 
 void StudioWindow::UpdateUndoActions() {
@@ -587,12 +602,9 @@ void StudioWindow::AddFiles(const QStringList& paths, int row) {
       pictures << path;  // what the player cannot show is refused by the document, with the reason
   }
   std::vector<gs::studio::Refusal> refused;
+  inserting_ = false;
   try {
-    if (!pictures.isEmpty()) refused = doc_.AddFiles(gs::studio::List::kPictures, Utf8Paths(pictures), row);
-    if (!melodies.isEmpty()) {
-      const auto more = doc_.AddFiles(gs::studio::List::kMelodies, Utf8Paths(melodies));
-      refused.insert(refused.end(), more.begin(), more.end());
-    }
+    refused = doc_.AddFiles(Utf8Paths(pictures), row, Utf8Paths(melodies));
   } catch (const gs::studio::DocumentError& e) {
     warn(QString::fromUtf8(e.what()));
     return;
@@ -627,7 +639,14 @@ void StudioWindow::MoveRows(std::vector<int> rows, int row) {
   // the rows before `row` that stay end.
   if (row < 0 || row > n) row = n;
   const int before = static_cast<int>(std::count_if(rows.begin(), rows.end(), [row](int r) { return r < row; }));
+  std::vector<std::uint64_t> moved;
+  for (int r : rows) moved.push_back(doc_.Pictures()[static_cast<std::size_t>(r)]->id);
   doc_.Move(gs::studio::List::kPictures, rows, row - before);
+  // The pictures dragged are the selection where they land.
+  std::vector<int> selection;
+  for (std::uint64_t id : moved) selection.push_back(model_->RowOf(id));
+  std::sort(selection.begin(), selection.end());
+  SelectRows(selection);
 }
 
 void StudioWindow::MoveMelody(int delta) {
@@ -757,6 +776,8 @@ bool StudioWindow::RunSave(const QString& path, bool finish) {
   std::atomic<bool> done{false};
   std::exception_ptr failure;
   gs::studio::SaveJob& j = *job;
+  if (watch_save) watch_save(progress);
+  if (progress.wasCanceled()) j.Cancel();
   std::thread writer([&] {
     try {
       j.Run([&](const gs::studio::SaveStatus& status) { percent = gs::studio::Percent(status); });
@@ -767,6 +788,7 @@ bool StudioWindow::RunSave(const QString& path, bool finish) {
   });
   while (!done) {
     progress.setValue(std::clamp(percent.load(), 0, 99));
+    if (watch_save) watch_save(progress);
     if (progress.wasCanceled()) j.Cancel();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

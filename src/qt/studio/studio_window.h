@@ -24,6 +24,7 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 class QTabWidget;
 class QTemporaryDir;
@@ -99,6 +100,9 @@ class StudioWindow : public QMainWindow {
   // Where the window asks for the Windows player a saver starts with, when
   // none is installed with the studio.
   std::function<QString(QWidget* parent)> choose_player;
+  // Called with the saving dialog before the file is written and while it
+  // is; tests press its Cancel through it.
+  std::function<void(QProgressDialog& dialog)> watch_save;
   // Shows a refusal or a failure.
   std::function<void(const QString& text)> warn;
   // Asked before unsaved changes would be lost: Save, Discard or Cancel.
@@ -161,6 +165,10 @@ class StudioWindow : public QMainWindow {
   QAction* redo_action_ = nullptr;
   std::unique_ptr<QTemporaryDir> play_dir_;
   int plays_ = 0;
+  // The first rows inserted after another change replace the selection;
+  // those that follow in the same edit (an undo putting back rows that
+  // were not together) join it.
+  bool inserting_ = false;
 };
 
 }  // namespace gs::qt::studio
