@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QAction>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QSpinBox>
@@ -483,6 +484,86 @@ TEST_F(Studio, OpenWithPassesASaverAndPicturesAsAddresses) {
   ASSERT_EQ(other.Document().Pictures().size(), 3u);
   EXPECT_EQ(other.Document().Pictures()[1]->name, "p2.bmp");
   EXPECT_EQ(other.Document().Pictures()[2]->name, "p1.bmp");
+}
+
+TEST_F(Studio, ANewSaverFitsPicturesInto1920By1080AndTheChoiceIsTheDocuments) {
+  EXPECT_EQ(window_->FitChoice().currentText(), QStringLiteral("1920 x 1080"));
+  EXPECT_FALSE(window_->KeepOriginals().isChecked());
+  EXPECT_EQ(window_->Document().Options().fit_width, 1920);
+  EXPECT_EQ(window_->Document().Options().fit_height, 1080);
+  window_->FitChoice().setCurrentIndex(window_->FitChoice().findText(QStringLiteral("1280 x 720")));
+  EXPECT_EQ(window_->Document().Options().fit_width, 1280);
+  EXPECT_EQ(window_->Document().Options().fit_height, 720);
+  window_->KeepOriginals().click();
+  EXPECT_TRUE(window_->Document().Options().keep_originals);
+  EXPECT_FALSE(window_->FitChoice().isEnabled());
+  EXPECT_FALSE(window_->isWindowModified()) << "how a save prepares pictures is no edit of the saver";
+  // A new saver starts again from the default box.
+  QAction* make_new = nullptr;
+  for (QAction* a : window_->findChildren<QAction*>())
+    if (a->shortcut() == QKeySequence(QKeySequence::New)) make_new = a;
+  ASSERT_NE(make_new, nullptr);
+  make_new->trigger();
+  EXPECT_EQ(window_->FitChoice().currentText(), QStringLiteral("1920 x 1080"));
+  EXPECT_FALSE(window_->KeepOriginals().isChecked());
+  EXPECT_FALSE(window_->Document().Options().keep_originals);
+}
+
+struct FitCase {
+  bool keep_originals;
+  int width, height;                  // the picture added
+  int saved_width, saved_height;      // as the saver holds it
+};
+
+class FitBox : public Studio, public ::testing::WithParamInterface<FitCase> {};
+
+// In a 1280 x 720 box: a picture of the box's size is stored as it is, a
+// larger one is made smaller to fit (2560 x 720 halves to 1280 x 360), a
+// smaller one is never enlarged; "keep originals" stores every one as it is.
+TEST_P(FitBox, SavingPreparesPicturesAsChosen) {
+  const FitCase& c = GetParam();
+  gfx::Bitmap b(c.width, c.height);
+  b.Fill(gfx::Rgb(40, 90, 160));
+  const std::vector<std::uint8_t> original = imaging::EncodeBmp24(b);
+  window_->AddFiles({Write(QStringLiteral("photo.bmp"), original)});
+  ASSERT_TRUE(warnings_.isEmpty()) << warnings_.join(QLatin1Char('\n')).toStdString();
+  window_->FitChoice().setCurrentIndex(window_->FitChoice().findText(QStringLiteral("1280 x 720")));
+  window_->KeepOriginals().setChecked(c.keep_originals);
+  const QString path = dir_.filePath(QStringLiteral("fitted.scr"));
+  window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return path; };
+  ASSERT_TRUE(window_->Save()) << warnings_.join(QLatin1Char('\n')).toStdString();
+
+  const auto files = platform::MakeFileSystem();
+  Document back(*files);
+  back.Open(path.toStdString());
+  ASSERT_EQ(back.Pictures().size(), 1u);
+  const std::vector<std::uint8_t> stored = BytesOf(back.Pictures()[0]);
+  const imaging::Picture picture = imaging::DecodePicture(back.Pictures()[0]->ext, stored);
+  EXPECT_EQ(picture.NaturalWidth(), c.saved_width);
+  EXPECT_EQ(picture.NaturalHeight(), c.saved_height);
+  if (c.saved_width == c.width && c.saved_height == c.height) {
+    EXPECT_EQ(stored, original) << "stored byte for byte";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, FitBox,
+                         ::testing::Values(FitCase{false, 1280, 720, 1280, 720}, FitCase{false, 2560, 720, 1280, 360},
+                                           FitCase{false, 1281, 2, 1280, 2}, FitCase{false, 200, 100, 200, 100},
+                                           FitCase{true, 2560, 720, 2560, 720}));
+
+TEST_F(Studio, AnOpenedSaverKeepsItsPicturesAsTheyAreUnlessTheAuthorChooses) {
+  window_->AddFiles(Pictures(1));
+  const QString saver = dir_.filePath(QStringLiteral("made.scr"));
+  window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return saver; };
+  ASSERT_TRUE(window_->Save());
+  StudioWindow other;
+  other.warn = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+  ASSERT_TRUE(other.Open(saver));
+  EXPECT_TRUE(other.KeepOriginals().isChecked());
+  EXPECT_FALSE(other.FitChoice().isEnabled());
+  other.KeepOriginals().click();
+  EXPECT_FALSE(other.Document().Options().keep_originals);
+  EXPECT_TRUE(other.FitChoice().isEnabled());
 }
 
 TEST(OpenWith, AddressesBecomePathsAndOthersStayAsGiven) {
