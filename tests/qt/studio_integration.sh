@@ -114,6 +114,25 @@ if [ -n "$win" ]; then
     xdotool type --delay 20 "$HOME/Family"
     xdotool key --clearmodifiers Return
   fi
+  # A native build has no Windows player beside the studio: it asks for the
+  # program the saver starts with, and any file will do for the Linux player.
+  windows_player="$root/build/win64/bin/glimmerset-player.scr"
+  if [ ! -f "$windows_player" ]; then
+    windows_player="$work/stand-in player.scr"
+    printf 'MZ' >"$windows_player"
+  fi
+  if [ ! -f "$(dirname "$studio")/glimmerset-player.scr" ]; then
+    asked=""
+    asked=$(wait_window "^Windows player") || true
+    check "with no Windows player installed, the studio asks for one" test -n "$asked"
+    if [ -n "$asked" ]; then
+      xdotool windowfocus --sync "$asked" 2>/dev/null || true
+      sleep 0.5
+      xdotool key --clearmodifiers ctrl+a
+      xdotool type --delay 20 "$windows_player"
+      xdotool key --clearmodifiers Return
+    fi
+  fi
   check "the saver is written under the name typed" wait_file "$HOME/Family.scr"
   saved_title() { xdotool getwindowname "$win" | grep -q '^Family.scr - Glimmerset Studio$'; }
   check "  ...and the title bar names it without the modified mark" saved_title
