@@ -14,6 +14,7 @@
 //   thumbnails_bench [COUNT] [FOLDER]
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -63,11 +64,21 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   }
 }
 
+// Processor time of the whole process (all threads), which a busy machine
+// does not stretch as it stretches the wall clock.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 struct Run {
   double list = 0;
   double thumbnails = 0;
+  double cpu = 0;
   int failed = 0;
 };
 
@@ -83,6 +94,7 @@ Run ListAndThumbnail(gs::platform::FileSystem& files, const std::vector<std::str
     wake.notify_one();
   };
   const Clock::time_point start = Clock::now();
+  const double cpu = CpuSeconds();
   const std::vector<Refusal> refused = doc.AddFiles(List::kPictures, paths);
   run.list = Seconds(start);
   for (const Refusal& r : refused) fprintf(stderr, "refused %s: %s\n", r.path.c_str(), r.reason.c_str());
@@ -98,6 +110,7 @@ Run ListAndThumbnail(gs::platform::FileSystem& files, const std::vector<std::str
     }
   }
   run.thumbnails = Seconds(start);
+  run.cpu = CpuSeconds() - cpu;
   return run;
 }
 
@@ -142,8 +155,9 @@ int main(int argc, char** argv) {
   for (const auto& [name, paths] : {std::pair{"with EXIF thumbnails", &camera_paths},
                                     std::pair{"without EXIF thumbnails", &plain_paths}}) {
     const Run run = ListAndThumbnail(*files, *paths);
-    printf("%d photos %s: listed in %.3f s, all thumbnails in %.3f s (%d failed), %u threads\n", count, name,
-           run.list, run.thumbnails, run.failed, std::thread::hardware_concurrency());
+    printf("%d photos %s: listed in %.3f s, all thumbnails in %.3f s (%d failed); %.2f s of processor time on %u "
+           "cores\n",
+           count, name, run.list, run.thumbnails, run.failed, run.cpu, std::thread::hardware_concurrency());
   }
   fs::remove_all(folder);
   return 0;

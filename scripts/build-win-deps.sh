@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the picture libraries of the Windows build (libjpeg-turbo,
-# giflib, and libpng with the zlib it needs) as static mingw-w64 libraries,
-# from Debian's source packages, since Debian ships no mingw builds of them.
+# giflib, and libpng with the zlib it needs; for the authoring tool also
+# Little CMS and libwebp) as static mingw-w64 libraries, from Debian's
+# source packages, since Debian ships no mingw builds of them.
 #
 #   scripts/build-win-deps.sh [x86_64|i686 ...]      (default: both)
 #
@@ -33,7 +34,7 @@ done
 built() {
   local lib
   [ -f "$deps/$1/built" ] || return 1
-  for lib in jpeg gif png z; do
+  for lib in jpeg gif png z lcms2 webp webpdemux; do
     [ -f "$deps/$1/lib/lib$lib.a" ] || return 1
   done
   # The palette quantizer (used by glimmerset gallery) came later into libgif.
@@ -169,7 +170,7 @@ fetch_source() {
 }
 
 # The package lists are fetched only when a source is not unpacked yet.
-for package in libjpeg-turbo giflib libpng1.6 zlib; do
+for package in libjpeg-turbo giflib libpng1.6 zlib lcms2 libwebp; do
   if ! find "$src_dir" -mindepth 2 -maxdepth 2 -name .unpacked -path "*/$package-*" 2>/dev/null | grep -q .; then
     apt-get -qq "${apt_private[@]}" update
     break
@@ -179,6 +180,8 @@ jpeg_src=$(fetch_source libjpeg-turbo)
 gif_src=$(fetch_source giflib)
 png_src=$(fetch_source libpng1.6)
 zlib_src=$(fetch_source zlib)
+lcms_src=$(fetch_source lcms2)
+webp_src=$(fetch_source libwebp)
 
 # --- cross builds -----------------------------------------------------------
 build_jpeg() {
@@ -252,18 +255,59 @@ build_png() {
   remove_own "$build"
 }
 
+# Plain C without configuration: every source file of the library.
+build_lcms() {
+  local prefix=$1 arch=$2 out=$3
+  local build="$deps/build/$arch/lcms2"
+  remove_own "$build"
+  mkdir -p "$build"
+  local objects=() c
+  for c in "$lcms_src"/src/*.c; do
+    "$prefix-gcc-posix" -O2 -w -c "$c" -I "$lcms_src/include" -o "$build/$(basename "${c%.c}").o"
+    objects+=("$build/$(basename "${c%.c}").o")
+  done
+  mkdir -p "$out/lib" "$out/include"
+  "$prefix-ar" rcs "$out/lib/liblcms2.a" "${objects[@]}"
+  cp "$lcms_src/include/lcms2.h" "$out/include/"
+  remove_own "$build"
+}
+
+# The decoder and the container reader only (no encoder, no threads).
+build_webp() {
+  local prefix=$1 arch=$2 out=$3
+  local build="$deps/build/$arch/libwebp"
+  remove_own "$build"
+  mkdir -p "$build"
+  local objects=() c name
+  for c in "$webp_src"/src/dec/*.c "$webp_src"/src/dsp/*.c "$webp_src"/src/utils/*.c; do
+    name="$(basename "$(dirname "$c")")-$(basename "${c%.c}")"
+    "$prefix-gcc-posix" -O2 -w -c "$c" -I "$webp_src" -I "$webp_src/src" -o "$build/$name.o"
+    objects+=("$build/$name.o")
+  done
+  "$prefix-gcc-posix" -O2 -w -c "$webp_src/src/demux/demux.c" -I "$webp_src" -I "$webp_src/src" -o "$build/demux.o"
+  mkdir -p "$out/lib" "$out/include/webp"
+  "$prefix-ar" rcs "$out/lib/libwebp.a" "${objects[@]}"
+  "$prefix-ar" rcs "$out/lib/libwebpdemux.a" "$build/demux.o"
+  cp "$webp_src"/src/webp/decode.h "$webp_src"/src/webp/demux.h "$webp_src"/src/webp/mux_types.h \
+    "$webp_src"/src/webp/types.h "$out/include/webp/"
+  remove_own "$build"
+}
+
 for arch in "${todo[@]}"; do
   built "$arch" && continue
   prefix="$arch-w64-mingw32"
   stage="$deps/$arch.partial"
   remove_own "$stage"
-  echo "build-win-deps: building libjpeg-turbo, giflib, zlib and libpng for $arch" >&2
+  echo "build-win-deps: building libjpeg-turbo, giflib, zlib, libpng, lcms2 and libwebp for $arch" >&2
   build_jpeg "$prefix" "$arch" "$stage"
   build_gif "$prefix" "$arch" "$stage"
   build_zlib "$prefix" "$arch" "$stage"
   build_png "$prefix" "$arch" "$stage"
-  printf 'libjpeg-turbo %s\ngiflib %s\nzlib %s\nlibpng %s\n' "$(basename "$jpeg_src")" "$(basename "$gif_src")" \
-    "$(basename "$zlib_src")" "$(basename "$png_src")" >"$stage/built"
+  build_lcms "$prefix" "$arch" "$stage"
+  build_webp "$prefix" "$arch" "$stage"
+  printf 'libjpeg-turbo %s\ngiflib %s\nzlib %s\nlibpng %s\nlcms2 %s\nlibwebp %s\n' "$(basename "$jpeg_src")" \
+    "$(basename "$gif_src")" "$(basename "$zlib_src")" "$(basename "$png_src")" "$(basename "$lcms_src")" \
+    "$(basename "$webp_src")" >"$stage/built"
   remove_own "$deps/$arch"
   mv "$stage" "$deps/$arch"
 done

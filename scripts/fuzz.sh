@@ -11,7 +11,7 @@ build="${GS_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j2 --target payload_reader_fuzz make_seed_corpus decoders_fuzz settings_reader_fuzz
+cmake --build "$build" -j2 --target payload_reader_fuzz make_seed_corpus decoders_fuzz settings_reader_fuzz photo_prepare_fuzz
 
 corpus="$build/fuzz-corpus"
 mkdir -p "$corpus" "$build/fuzz-artifacts"
@@ -28,3 +28,10 @@ settings_corpus="$build/settings-corpus"
 mkdir -p "$settings_corpus"
 "$build/bin/settings_reader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" "$settings_corpus" "$root/fuzz/corpus/settings"
+
+# The photo preparation under a memory bound: a picture's size is refused
+# from its header, so no input may make it allocate more than this.
+photo_corpus="$build/photo-corpus"
+mkdir -p "$photo_corpus"
+"$build/bin/photo_prepare_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=160 \
+  -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" "$photo_corpus" "$root/fuzz/corpus/photos"

@@ -6,6 +6,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libjpeg-dev libpng-dev
+  libheif-dev libwebp-dev libtiff-dev libjxl-dev liblcms2-dev zlib1g-dev
+  libheif-examples webp libjxl-tools colord-data liblcms2-utils libvips-tools
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   wine64 xvfb xauth x11-apps imagemagick python3 dpkg-dev
   qt6-base-dev qt6-multimedia-dev libxcb1-dev pkg-config

@@ -1,6 +1,7 @@
 #include "authoring/build.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -21,13 +22,20 @@ namespace {
 std::string NameOf(const Source& s) { return s.name.empty() ? s.path : s.name; }
 std::string ExtOf(const Source& s) { return s.ext.empty() ? LowerExtension(s.path, true) : LowerExtension(s.ext, false); }
 
+// The extension as given, with its dot, for the payload's tables.
+std::string StoredExt(const Source& s) {
+  const std::string given = s.ext.empty() ? platform::FileExtension(s.path) : s.ext;
+  return given.empty() || given[0] == '.' ? given : "." + given;
+}
+
 bool IsCancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
 // A prepared item: either new bytes or the original range.
 struct Item {
   std::unique_ptr<RangeSource> original;
   std::vector<std::uint8_t> bytes;  // when prepared anew
-  std::string ext;                  // without the dot
+  std::string ext;                  // without the dot, in lower case
+  std::string stored_ext;           // with the dot, as stored
   bool picture = false;
   bool changed = false;
   std::string error;  // set by a worker
@@ -119,17 +127,28 @@ void PrepareOne(Item& item, const BuildRequest& request) {
   try {
     if (item.picture) {
       const std::vector<std::uint8_t> bytes = item.original->ReadAll();
-      PreparedPicture p = PreparePicture(bytes, item.ext, request.prepare);
+      payload::MemorySource memory(bytes);
+      const bool shown = imaging::IsPictureExtension(item.ext);
+      PreparedPicture p;
+      try {
+        p = PreparePicture(bytes, item.ext, request.prepare);
+      } catch (const PictureTooLarge&) {
+        throw;
+      } catch (const PictureError&) {
+        // The player's own reason for a file it shows; unchecked, such a
+        // file goes in as it is.
+        if (!shown) throw;
+        if (!request.check) return;
+        CheckShown(item.ext, memory, 0, memory.Size());
+        throw;
+      }
       if (p.changed) {
         item.changed = true;
         item.bytes = std::move(p.bytes);
-        item.ext = p.ext.substr(1);
+        item.stored_ext = p.ext;
         return;
       }
-      if (request.check) {
-        payload::MemorySource memory(bytes);
-        CheckShown(item.ext, memory, 0, memory.Size());
-      }
+      if (request.check) CheckShown(item.ext, memory, 0, memory.Size());
     } else if (request.check) {
       CheckShown(item.ext, *item.original, 0, item.original->Size());
     }
@@ -174,6 +193,19 @@ void PrepareAll(std::deque<Item>& items, const BuildRequest& request, const Prog
 
 }  // namespace
 
+payload::PayloadHeader NewSaverDefaults() {
+  payload::PayloadHeader d;
+  d.Seconds = 5;
+  d.DisplayOrder = 0;
+  d.Stretch = 2;
+  d.EffectSpeed = 4;
+  d.Loop = 1;
+  d.GradientStyle = 1;
+  d.BackColor1 = 0x000000;
+  d.BackColor2 = 0x800000;  // COLORREF: dark blue
+  return d;
+}
+
 BuildResult BuildSaver(const BuildRequest& request, const ProgressCallback& progress, const std::atomic<bool>* cancel) {
   if (request.items.empty()) throw BuildError("at least one picture or video is needed");
   if (request.prepare.quality < 1 || request.prepare.quality > 100)
@@ -192,6 +224,7 @@ BuildResult BuildSaver(const BuildRequest& request, const ProgressCallback& prog
   for (const Source& s : request.items) {
     Item& item = items.emplace_back();
     item.ext = ExtOf(s);
+    item.stored_ext = StoredExt(s);
     if (!imaging::IsPictureExtension(item.ext) && !imaging::IsVideoExtension(item.ext)) {
       const Addable a = CheckAddableRange(s.path, s.offset, s.size, item.ext, Role::Item);
       if (!a.ok) throw BuildError(NameOf(s) + ": " + a.reason);
@@ -217,7 +250,7 @@ BuildResult BuildSaver(const BuildRequest& request, const ProgressCallback& prog
   content.defaults = request.defaults;
   BuildResult result;
   for (Item& item : items) {
-    content.images.push_back({"." + item.ext, &item_sources.emplace_back(item)});
+    content.images.push_back({item.stored_ext, &item_sources.emplace_back(item)});
     if (item.picture) ++result.pictures;
     if (item.changed) ++result.converted;
   }
@@ -233,7 +266,7 @@ BuildResult BuildSaver(const BuildRequest& request, const ProgressCallback& prog
         throw BuildError(NameOf(m) + ": " + e.what());
       }
     }
-    content.melodies.push_back({"." + ExtOf(m), source.get()});
+    content.melodies.push_back({StoredExt(m), source.get()});
     owned.push_back(std::move(source));
   }
 
@@ -254,7 +287,7 @@ BuildResult BuildSaver(const BuildRequest& request, const ProgressCallback& prog
         content.background = owned.emplace_back(std::make_unique<payload::MemorySource>(background_bytes)).get();
       } else {
         if (request.check) CheckShown(ext, *source, 0, source->Size());
-        content.background_ext = "." + ext;
+        content.background_ext = StoredExt(b);
         content.background = source.get();
         owned.push_back(std::move(source));
       }
@@ -292,7 +325,8 @@ BuildResult BuildSaver(const BuildRequest& request, const ProgressCallback& prog
     for (Item& item : items) {
       if (!item.picture) continue;
       try {
-        preview_bytes = MakePreviewBitmap(item.changed ? item.bytes : item.original->ReadAll(), item.ext);
+        preview_bytes = MakePreviewBitmap(item.changed ? item.bytes : item.original->ReadAll(),
+                                          item.changed ? item.stored_ext : item.ext);
       } catch (const PictureError&) {
         // A picture the player shows but this preparation cannot read (a
         // kind it does not know) leaves the preview black, as before.

@@ -33,7 +33,28 @@ struct Source {
   std::string ext;
   // How messages name it; empty: `path`.
   std::string name;
+
+  static Source File(std::string path) {
+    Source s;
+    s.path = std::move(path);
+    return s;
+  }
+  static Source Range(std::string path, std::int64_t offset, std::int64_t size, std::string ext,
+                      std::string name = {}) {
+    Source s;
+    s.path = std::move(path);
+    s.offset = offset;
+    s.size = size;
+    s.ext = std::move(ext);
+    s.name = std::move(name);
+    return s;
+  }
 };
+
+// The defaults `pack` gives a new saver: 5 seconds a picture, in order,
+// fitted to the screen, effect speed 4, looping, the first gradient from
+// black to dark blue.
+payload::PayloadHeader NewSaverDefaults();
 
 struct BuildRequest {
   std::string output;
@@ -46,7 +67,7 @@ struct BuildRequest {
   payload::PayloadStrings strings;
   // Seconds, DisplayOrder, BackColor1, BackColor2, GradientStyle, Stretch,
   // Loop, Mute, ShuffleMelody, DesktopStart and EffectSpeed.
-  payload::PayloadHeader defaults;
+  payload::PayloadHeader defaults = NewSaverDefaults();
   PrepareOptions prepare;
   // Check every file as the player will read it first (a damaged picture
   // is refused now rather than skipped at show time).

@@ -39,8 +39,8 @@ namespace {
 void CheckSize(const std::string& kind, std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0) Fail("damaged " + kind + ": it has no pixels");
   if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > kMaxSourcePixels)
-    Fail(kind + " too large (" + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels; at most " + std::to_string(kMaxSourcePixels / 1000000) + " megapixels)");
+    throw PictureTooLarge(kind + " too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels; at most " + std::to_string(kMaxSourcePixels / 1000000) + " megapixels)");
 }
 
 std::vector<std::uint8_t> NewPixels(int width, int height) {
@@ -442,15 +442,15 @@ struct HeifHolder {
 
 Raster DecodeHeifRaster(std::span<const std::uint8_t> bytes, bool header_only) {
   Raster out;
-  out.kind = "HEIF";
+  out.kind = bytes.size() >= 12 && heif_main_brand(bytes.data(), 12) == heif_avif ? "AVIF" : "HEIF";
   HeifHolder h;
   h.ctx = heif_context_alloc();
   if (!h.ctx) Fail("out of memory");
   heif_context_set_maximum_image_size_limit(h.ctx, static_cast<int>(kMaxSourceSide));
   heif_error e = heif_context_read_from_memory_without_copy(h.ctx, bytes.data(), bytes.size(), nullptr);
-  if (e.code != heif_error_Ok) Fail(std::string("damaged HEIF: ") + e.message);
+  if (e.code != heif_error_Ok) Fail("damaged " + out.kind + ": " + e.message);
   e = heif_context_get_primary_image_handle(h.ctx, &h.handle);
-  if (e.code != heif_error_Ok) Fail(std::string("damaged HEIF: ") + e.message);
+  if (e.code != heif_error_Ok) Fail("damaged " + out.kind + ": " + e.message);
   // Rotation and mirroring are applied by the decoder; the size is the
   // upright one.
   out.width = heif_image_handle_get_width(h.handle);
@@ -465,7 +465,7 @@ Raster DecodeHeifRaster(std::span<const std::uint8_t> bytes, bool header_only) {
   }
   h.options = heif_decoding_options_alloc();
   e = heif_decode_image(h.handle, &h.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, h.options);
-  if (e.code != heif_error_Ok) Fail(std::string("damaged HEIF: ") + e.message);
+  if (e.code != heif_error_Ok) Fail("damaged " + out.kind + ": " + e.message);
   const int w = heif_image_get_width(h.image, heif_channel_interleaved);
   const int hh = heif_image_get_height(h.image, heif_channel_interleaved);
   CheckSize("HEIF", w, hh);
@@ -648,6 +648,7 @@ PictureHeader ReadPictureHeader(std::span<const std::uint8_t> bytes, Format form
     case Format::Unknown: Fail("not a picture");
     default: NotInThisBuild(header.kind);
   }
+  if (!r.kind.empty()) header.kind = r.kind;
   CheckSize(header.kind, r.width, r.height);
   header.width = r.width;
   header.height = r.height;

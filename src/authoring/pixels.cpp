@@ -8,8 +8,10 @@
 #include <mutex>
 
 #include <jpeglib.h>
-#include <lcms2.h>
 #include <png.h>
+#ifdef GS_HAVE_LCMS
+#include <lcms2.h>
+#endif
 
 #include "authoring/prepare.h"
 #include "authoring/raster.h"
@@ -47,7 +49,7 @@ Taps AreaTaps(int in, int out) {
 
 }  // namespace
 
-Raster Shrink(const Raster& in, int width, int height) {
+Raster Shrink(Raster in, int width, int height) {
   if (width == in.width && height == in.height) return in;
   Raster out;
   out.width = width;
@@ -149,17 +151,18 @@ Raster Upright(Raster in) {
   out.icc = std::move(in.icc);
   out.kind = in.kind;
   out.rgba.resize(in.rgba.size());
-  std::vector<std::uint32_t> src(in.rgba.size() / 4), dst(in.rgba.size() / 4);
-  std::memcpy(src.data(), in.rgba.data(), in.rgba.size());
-  const std::ptrdiff_t step_x = k.xdx + k.ydx * w, step_y = k.xdy + k.ydy * w;
+  // Whole pixels of four bytes, moved as one.
+  const std::uint8_t* src = in.rgba.data();
+  const std::ptrdiff_t step_x = (k.xdx + k.ydx * w) * 4, step_y = (k.xdy + k.ydy * w) * 4;
   for (int y = 0; y < out.height; ++y) {
-    const std::uint32_t* from = src.data() + k.x0 + k.y0 * w + step_y * y;
-    std::uint32_t* to = dst.data() + static_cast<std::ptrdiff_t>(y) * out.width;
-    for (int x = 0; x < out.width; ++x, from += step_x) to[x] = *from;
+    const std::uint8_t* from = src + (k.x0 + k.y0 * w) * 4 + step_y * y;
+    std::uint8_t* to = out.Row(y);
+    for (int x = 0; x < out.width; ++x, from += step_x, to += 4) std::memcpy(to, from, 4);
   }
-  std::memcpy(out.rgba.data(), dst.data(), out.rgba.size());
   return out;
 }
+
+#ifdef GS_HAVE_LCMS
 
 // ---- colour ---------------------------------------------------------------
 
@@ -277,6 +280,29 @@ void CmykToRgb(Raster& raster) {
   raster.icc.clear();
   raster.alpha = false;
 }
+
+#else  // no Little CMS in this build
+
+// Without a colour library the numbers stay as they are, as every viewer
+// without colour management shows them; CMYK still becomes RGB.
+bool IsSrgbProfile(std::span<const std::uint8_t>) { return false; }
+std::vector<std::uint8_t> ProfileFromChunks(double, const double*) { return {}; }
+bool ToSrgb(Raster& raster) {
+  raster.icc.clear();
+  return false;
+}
+void CmykToRgb(Raster& raster) {
+  for (std::size_t i = 0; i < raster.rgba.size(); i += 4) {
+    std::uint8_t* p = raster.rgba.data() + i;
+    const unsigned k = 255u - p[3];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(((255u - p[c]) * k + 127) / 255);
+    p[3] = 255;
+  }
+  raster.icc.clear();
+  raster.alpha = false;
+}
+
+#endif
 
 // ---- encoders -------------------------------------------------------------
 

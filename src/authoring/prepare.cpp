@@ -1,5 +1,6 @@
 #include "authoring/prepare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -122,7 +123,7 @@ PreparedPicture PreparePicture(std::span<const std::uint8_t> bytes, const std::s
     w = turned ? fit_h : fit_w;
     h = turned ? fit_w : fit_h;
   }
-  r = Upright(Shrink(r, w, h));
+  r = Upright(Shrink(std::move(r), w, h));
   const std::string mark = kMarkPrefix + header.kind + " " + Dimensions(header.UprightWidth(), header.UprightHeight());
   result.changed = true;
   result.fitted = fit;
@@ -165,9 +166,60 @@ std::string ConvertedFrom(std::span<const std::uint8_t> bytes) {
   return {};
 }
 
+namespace {
+
+// The picture decoded as cheaply as the box allows, made sRGB, fitted into
+// the box (also enlarged, with `enlarge`) and upright.
+Raster Fitted(std::span<const std::uint8_t> bytes, const std::string& ext, int box_width, int box_height, bool enlarge,
+              PictureHeader& header) {
+  const Format format = FormatOf(ext);
+  header = ReadPictureHeader(bytes, format);
+  int fit_w = 0, fit_h = 0;
+  FitInside(header.UprightWidth(), header.UprightHeight(), box_width, box_height, fit_w, fit_h);
+  Raster r = DecodeRaster(bytes, format, fit_w, fit_h);
+  ToSrgb(r);
+  const bool turned = r.orientation >= 5;
+  // Sizes from the decoded picture (HEIF and JPEG XL come upright already).
+  const int uw = turned ? r.height : r.width, uh = turned ? r.width : r.height;
+  int w = 0, h = 0;
+  FitInside(uw, uh, box_width, box_height, w, h);
+  if (enlarge && w == uw && h == uh && box_width > 0 && box_height > 0) {
+    // Larger by the factor of the side that reaches the box first.
+    const bool by_width = static_cast<std::int64_t>(uw) * box_height >= static_cast<std::int64_t>(uh) * box_width;
+    w = by_width ? box_width : std::max(1, static_cast<int>((static_cast<std::int64_t>(uw) * box_height * 2 + uh) / (2 * std::int64_t{uh})));
+    h = by_width ? std::max(1, static_cast<int>((static_cast<std::int64_t>(uh) * box_width * 2 + uw) / (2 * std::int64_t{uw}))) : box_height;
+  }
+  return Upright(Shrink(std::move(r), turned ? h : w, turned ? w : h));
+}
+
+gfx::Bitmap OverBlack(const Raster& r) {
+  gfx::Bitmap b(r.width, r.height);
+  for (int y = 0; y < r.height; ++y) {
+    const std::uint8_t* from = r.Row(y);
+    gfx::Pixel* to = b.Row(y);
+    // Transparent parts over black, as the show draws them over its background.
+    for (int x = 0; x < r.width; ++x, from += 4)
+      to[x] = gfx::Rgb(from[0] * from[3] / 255u, from[1] * from[3] / 255u, from[2] * from[3] / 255u);
+  }
+  return b;
+}
+
+}  // namespace
+
+Thumbnail DecodeThumbnail(std::span<const std::uint8_t> bytes, const std::string& ext, int box_width, int box_height) {
+  PictureHeader header;
+  const Raster r = Fitted(bytes, ext, box_width, box_height, false, header);
+  Thumbnail t;
+  t.width = header.UprightWidth();
+  t.height = header.UprightHeight();
+  t.pixels = OverBlack(r);
+  return t;
+}
+
 std::vector<std::uint8_t> MakePreviewBitmap(std::span<const std::uint8_t> bytes, const std::string& ext) {
   constexpr int kWidth = 152, kHeight = 112;
-  const Thumbnail t = DecodeThumbnail(bytes, ext, kWidth, kHeight);
+  PictureHeader header;
+  const gfx::Bitmap picture = OverBlack(Fitted(bytes, ext, kWidth, kHeight, true, header));
   // 24-bit rows padded to four bytes, bottom row first.
   constexpr int kRowBytes = (kWidth * 3 + 3) / 4 * 4;
   constexpr std::uint32_t kPixelBytes = kRowBytes * kHeight, kOffset = 14 + 40;
@@ -191,11 +243,11 @@ std::vector<std::uint8_t> MakePreviewBitmap(std::span<const std::uint8_t> bytes,
   put16(28, 24);
   put32(34, kPixelBytes);
   // The picture in the middle, on black.
-  const int left = (kWidth - t.pixels.Width()) / 2, top = (kHeight - t.pixels.Height()) / 2;
-  for (int y = 0; y < t.pixels.Height(); ++y) {
+  const int left = (kWidth - picture.Width()) / 2, top = (kHeight - picture.Height()) / 2;
+  for (int y = 0; y < picture.Height(); ++y) {
     std::uint8_t* row = bmp.data() + kOffset + static_cast<std::size_t>(kHeight - 1 - (top + y)) * kRowBytes;
-    for (int x = 0; x < t.pixels.Width(); ++x) {
-      const gfx::Pixel p = t.pixels.At(x, y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      const gfx::Pixel p = picture.At(x, y);
       std::uint8_t* to = row + (left + x) * 3;
       to[0] = static_cast<std::uint8_t>(gfx::BlueOf(p));
       to[1] = static_cast<std::uint8_t>(gfx::GreenOf(p));
@@ -203,32 +255,6 @@ std::vector<std::uint8_t> MakePreviewBitmap(std::span<const std::uint8_t> bytes,
     }
   }
   return bmp;
-}
-
-Thumbnail DecodeThumbnail(std::span<const std::uint8_t> bytes, const std::string& ext, int box_width, int box_height) {
-  const Format format = FormatOf(ext);
-  const PictureHeader header = ReadPictureHeader(bytes, format);
-  int fit_w = 0, fit_h = 0;
-  FitInside(header.UprightWidth(), header.UprightHeight(), box_width, box_height, fit_w, fit_h);
-  Raster r = DecodeRaster(bytes, format, fit_w, fit_h);
-  ToSrgb(r);
-  const bool turned = r.orientation >= 5;
-  // Sizes from the decoded picture (HEIF and JPEG XL come upright already).
-  int w = 0, h = 0;
-  FitInside(turned ? r.height : r.width, turned ? r.width : r.height, box_width, box_height, w, h);
-  r = Upright(Shrink(r, turned ? h : w, turned ? w : h));
-  Thumbnail t;
-  t.width = header.UprightWidth();
-  t.height = header.UprightHeight();
-  t.pixels = gfx::Bitmap(r.width, r.height);
-  for (int y = 0; y < r.height; ++y) {
-    const std::uint8_t* from = r.Row(y);
-    gfx::Pixel* to = t.pixels.Row(y);
-    // Transparent parts over black, as the show draws them over its background.
-    for (int x = 0; x < r.width; ++x, from += 4)
-      to[x] = gfx::Rgb(from[0] * from[3] / 255u, from[1] * from[3] / 255u, from[2] * from[3] / 255u);
-  }
-  return t;
 }
 
 }  // namespace gs::authoring

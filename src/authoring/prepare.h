@@ -16,12 +16,23 @@
 
 namespace gs::authoring {
 
+#ifdef GS_AUTHORING_FUZZ_LIMITS
+// The fuzzing build keeps pictures small so that a legal but huge empty
+// picture does not stall the search (and its malloc limit proves the bound).
+inline constexpr std::int64_t kMaxSourcePixels = std::int64_t{1} << 22;
+inline constexpr std::int64_t kMaxSourceSide = 4096;
+#else
 inline constexpr std::int64_t kMaxSourcePixels = std::int64_t{1} << 27;  // 134 megapixels
 inline constexpr std::int64_t kMaxSourceSide = 65535;
+#endif
 
 // A picture that cannot be prepared; what() says why, not naming the file.
 struct PictureError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// Refused for its size, from its header.
+struct PictureTooLarge : PictureError {
+  using PictureError::PictureError;
 };
 
 enum class Colour {

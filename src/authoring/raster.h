@@ -54,7 +54,7 @@ void FitInside(int width, int height, int box_width, int box_height, int& out_wi
 
 // Area-weighted shrink (each output pixel is the mean of the input it
 // covers, by covered area; alpha-weighted where the picture has alpha).
-Raster Shrink(const Raster& in, int width, int height);
+Raster Shrink(Raster in, int width, int height);
 
 // Applies `in.orientation`; the result has orientation 1.
 Raster Upright(Raster in);

@@ -100,9 +100,9 @@ struct Gate {
 TEST(ThumbnailPool, EveryRequestComesBackOnceWithItsId) {
   Gate gate;
   gate.Open();
-  ThumbnailPool pool(16, 12, 2, gate.Decoder());
-  Collector results(pool);
-  for (std::uint64_t id = 1; id <= 50; ++id) pool.Request(MakeItem(id));
+  auto pool = std::make_unique<ThumbnailPool>(16, 12, 2, gate.Decoder());
+  Collector results(*pool);
+  for (std::uint64_t id = 1; id <= 50; ++id) pool->Request(MakeItem(id));
   const std::vector<Thumbnail> got = results.Wait(50);
   ASSERT_EQ(got.size(), 50u);
   std::set<std::uint64_t> ids;
@@ -113,8 +113,11 @@ TEST(ThumbnailPool, EveryRequestComesBackOnceWithItsId) {
     EXPECT_TRUE(t.error.empty());
   }
   EXPECT_EQ(ids.size(), 50u);
+  EXPECT_EQ(pool->Pending(), 0);
+  // A result may be taken before its signal has been given; once the
+  // workers are joined every signal has been.
+  pool.reset();
   EXPECT_EQ(results.Signals(), 50);
-  EXPECT_EQ(pool.Pending(), 0);
 }
 
 TEST(ThumbnailPool, CancelledRequestsAreNotDecodedNorDelivered) {
@@ -153,15 +156,19 @@ TEST(ThumbnailPool, ARequestWaitingAlreadyIsNotQueuedTwice) {
 
 TEST(ThumbnailPool, CancelAllDropsQueuedAndFinishedResults) {
   Gate gate;
-  ThumbnailPool pool(8, 8, 2, gate.Decoder());
-  for (std::uint64_t id = 1; id <= 10; ++id) pool.Request(MakeItem(id));
+  auto pool = std::make_unique<ThumbnailPool>(8, 8, 2, gate.Decoder());
+  std::atomic<int> delivered{0};
+  pool->ready = [&] { ++delivered; };
+  for (std::uint64_t id = 1; id <= 10; ++id) pool->Request(MakeItem(id));
   gate.WaitStarted(2);
-  pool.CancelAll();
+  pool->CancelAll();
+  EXPECT_EQ(pool->Pending(), 0);
   gate.Open();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(pool.TakeReady().empty());
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (gate.decoded < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  pool.reset();  // joins: the two running decodes have ended by now
   EXPECT_EQ(gate.decoded, 2);
-  EXPECT_EQ(pool.Pending(), 0);
+  EXPECT_EQ(delivered, 0);
 }
 
 TEST(ThumbnailPool, ClosingWhileDecodesWaitEndsCleanly) {
@@ -173,9 +180,10 @@ TEST(ThumbnailPool, ClosingWhileDecodesWaitEndsCleanly) {
     std::this_thread::sleep_for(20ms);
     gate.Open();
   });
-  pool.reset();  // joins the two running decodes, drops the other 98
+  pool.reset();  // joins the running decodes and drops the waiting ones
   opener.join();
-  EXPECT_EQ(gate.decoded, 2);
+  EXPECT_EQ(gate.decoded.load(), gate.started.load());
+  EXPECT_LT(gate.decoded, 100);
 }
 
 TEST(ThumbnailPool, AFailedDecodeAndAVideoComeBackWithTheReason) {

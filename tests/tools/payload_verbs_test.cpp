@@ -116,14 +116,14 @@ TEST_F(PayloadVerbs, PackDefaults) {
   EXPECT_EQ(p.strings[kDefaultEffects].back(), '\x66');
   EXPECT_EQ(p.header.Seconds, 5);
   EXPECT_EQ(p.header.DisplayOrder, 0);
-  EXPECT_EQ(p.header.Stretch, 0);
+  EXPECT_EQ(p.header.Stretch, 2) << "fit: authors pack photos";
   EXPECT_EQ(p.header.EffectSpeed, 4);
   EXPECT_EQ(p.header.Loop, 1);
   EXPECT_EQ(p.header.Mute, 0);
   EXPECT_EQ(p.header.GradientStyle, 1);
   EXPECT_EQ(p.header.BackColor1, 0u);
   EXPECT_EQ(p.header.BackColor2, 0x00800000u) << "dark blue";
-  EXPECT_EQ(p.header.PreviewSize, 0);
+  EXPECT_GT(p.header.PreviewSize, 0) << "made from the first picture";
   EXPECT_EQ(p.header.BackgroundSize, 0);
   EXPECT_EQ(p.melodies.size(), 0u);
 }
@@ -144,7 +144,7 @@ TEST_F(PayloadVerbs, PackRefusesBadInputAndLeavesNothing) {
            Case{"--speed 11 a.jpg", 2, "--speed"},
            Case{"--melody tune.abcde a.jpg", 2, "tune.abcde"},
            Case{"", 2, "picture"},
-           Case{"--preview a.jpg a.jpg", 1, "bitmap"},
+           Case{"--preview notes.txt a.jpg", 1, "notes.txt"},
            Case{"missing.jpg", 1, "missing.jpg"},
        }) {
     const ToolRun r = Tool(std::string("pack -o out.scr --player player.exe ") + c.args);

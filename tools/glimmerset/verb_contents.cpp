@@ -1,9 +1,11 @@
 // The verb that shows what a saver's payload holds, or why it holds none.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "cli.h"
 #include "authoring/media_check.h"
+#include "authoring/prepare.h"
 #include "saver_io.h"
 #include "verbs.h"
 
@@ -88,6 +90,7 @@ std::vector<Field> Fields(const payload::PayloadHeader& h) {
 struct Found {
   MediaFacts facts;
   std::string problem;
+  std::string converted_from;  // "HEIF 4032x3024" for a picture prepared from one
 };
 
 std::vector<Found> Examine(const OpenedSaver& s) {
@@ -95,7 +98,12 @@ std::vector<Found> Examine(const OpenedSaver& s) {
   for (const payload::MediaEntry& e : s.payload.images) {
     Found f;
     try {
-      f.facts = CheckShown(e.Ext, *s.file, payload::ImagePosition(s.layout, e), e.Size);
+      const std::int64_t at = payload::ImagePosition(s.layout, e);
+      f.facts = CheckShown(e.Ext, *s.file, at, e.Size);
+      // The mark sits among the first segments or chunks.
+      std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(e.Size, 1 << 16)));
+      s.file->ReadAt(at, head);
+      f.converted_from = authoring::ConvertedFrom(head);
     } catch (const MediaProblem& problem) {
       f.problem = problem.what();
     }
@@ -110,6 +118,7 @@ std::string JsonFound(const Found& f) {
   if (f.facts.width > 0)
     out += ", \"Width\": " + std::to_string(f.facts.width) + ", \"Height\": " + std::to_string(f.facts.height);
   if (f.facts.orientation > 0) out += ", \"Orientation\": " + std::to_string(f.facts.orientation);
+  if (!f.converted_from.empty()) out += ", \"ConvertedFrom\": " + Json(f.converted_from);
   return out;
 }
 
@@ -118,6 +127,7 @@ std::string TextFound(const Found& f) {
   std::string out = "  " + f.facts.kind;
   if (f.facts.width > 0) out += " " + std::to_string(f.facts.width) + " x " + std::to_string(f.facts.height);
   if (f.facts.orientation > 0) out += " orientation " + std::to_string(f.facts.orientation);
+  if (!f.converted_from.empty()) out += " converted from " + f.converted_from;
   return out;
 }
 

@@ -1,12 +1,7 @@
 // glimmerset pack: the player, unchanged, followed by a payload built from
 // the given pictures, melodies, texts and defaults.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 #ifdef _WIN32
@@ -15,11 +10,10 @@
 #include <unistd.h>
 #endif
 
+#include "authoring/addable.h"
+#include "authoring/build.h"
 #include "cli.h"
-#include "authoring/media_check.h"
 #include "native_files.h"
-#include "payload/writer.h"
-#include "platform/files.h"
 #include "saver_io.h"
 #include "settings/effect_list.h"
 #include "verbs.h"
@@ -31,9 +25,15 @@ const char kPackUsage[] =
     "[--effects all|none|LIST] [--seconds N] [--order sequential|random|mixed] "
     "[--display none|stretch|fit] [--speed 1-10] [--loop|--no-loop] [--mute] [--shuffle] "
     "[--desktop-start] [--background FILE | --gradient 1-8] [--color1 RRGGBB] [--color2 RRGGBB] "
-    "[--preview FILE.bmp] [--melody FILE]... [--no-check] ITEM...\n"
+    "[--preview PICTURE] [--melody FILE]... [--fit WxH|none] [--quality 1-100] [--colour srgb|keep] "
+    "[--keep-originals] [--no-check] ITEM...\n"
     "    --player: the program the saver starts with; by default glimmerset-player.scr beside\n"
-    "    glimmerset, or (not on Windows) ../share/glimmerset/glimmerset-player.scr from its folder";
+    "    glimmerset, or (not on Windows) ../share/glimmerset/glimmerset-player.scr from its folder\n"
+    "    ITEM: pictures (bmp ico wmf emf jpg jpeg gif png as they are; heic heif avif webp tif tiff jxl\n"
+    "    converted to JPEG, or PNG where transparent) and videos (avi mpeg mpg)\n"
+    "    --fit: pictures larger than the box are shrunk to fit it and stored as JPEG (default: none)\n"
+    "    --colour: srgb (default) converts pictures with another colour profile to sRGB; keep stores them as they are\n"
+    "    --preview: any picture, made into the preview bitmap; without it, the first picture is used";
 
 namespace {
 
@@ -75,83 +75,6 @@ std::string EffectList(const std::optional<std::string>& value) {
   return list;
 }
 
-// Every file as the player will read it, so that a damaged picture or a
-// misnamed melody is found now rather than skipped at show time.
-void CheckMedia(const std::vector<std::string>& items, const std::optional<std::string>& background,
-                const std::optional<std::string>& preview, const std::vector<std::string>& melodies) {
-  auto check = [](const std::string& path, bool melody) {
-    PathSource source(path);
-    try {
-      if (melody)
-        CheckMelody(ExtensionOf(path), source, 0, source.Size());
-      else
-        CheckShown(ExtensionOf(path), source, 0, source.Size());
-    } catch (const MediaProblem& problem) {
-      throw Failure(path + ": " + problem.what());
-    }
-  };
-  if (preview) check(*preview, false);
-  for (const std::string& item : items) check(item, false);
-  if (background) check(*background, false);
-  for (const std::string& melody : melodies) check(melody, true);
-}
-
-// The temporary file beside the output that becomes the output only when
-// everything has been written; on any failure it is removed.
-class PartialFile {
- public:
-  explicit PartialFile(const std::string& out) : out_(out) {
-    const std::filesystem::path p = PathOf(out);
-    const std::string stem = Utf8Of(p.parent_path() / ("." + Utf8Of(p.filename()) + ".partial-"));
-#ifdef _WIN32
-    // No mkstemp here: a random name, created only if nothing has it.
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-      path_ = stem + suffix;
-      fd_ = CreateNewFile(path_);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-#else
-    path_ = stem + "XXXXXX";
-    fd_ = ::mkstemp(path_.data());
-#endif
-    if (fd_ < 0) throw Failure("cannot create a file beside '" + out + "'");
-  }
-  ~PartialFile() {
-    if (fd_ >= 0) CloseFile(fd_);
-    if (!done_) {
-      std::error_code ignored;
-      std::filesystem::remove(PathOf(path_), ignored);
-    }
-  }
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  void Commit() {
-#ifndef _WIN32
-    // mkstemp leaves the file readable by its owner only; a saver is an
-    // ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-#endif
-    const int fd = fd_;
-    fd_ = -1;
-    if (CloseFile(fd) != 0) throw Failure("cannot finish writing '" + out_ + "'");
-    std::error_code ec;
-    std::filesystem::rename(PathOf(path_), PathOf(out_), ec);
-    if (ec) throw Failure("cannot create '" + out_ + "': " + ec.message());
-    done_ = true;
-  }
-
- private:
-  std::string out_;
-  std::string path_;
-  int fd_ = -1;
-  bool done_ = false;
-};
-
 // The player files `pack` takes when no --player is given, in the order
 // they are tried: the Windows player installed with this program.
 std::vector<std::string> DefaultPlayers() {
@@ -181,21 +104,24 @@ std::string FindPlayer(std::optional<std::string> given) {
 }  // namespace
 
 int RunPack(const VerbArgs& arguments) {
-  Args args(arguments, {"--loop", "--no-loop", "--mute", "--shuffle", "--desktop-start", "--no-check"});
+  Args args(arguments, {"--loop", "--no-loop", "--mute", "--shuffle", "--desktop-start", "--no-check", "--keep-originals"});
   const std::string out = args.Require("-o");
   const std::optional<std::string> given_player = args.Take("--player");
-  payload::PayloadStrings strings;
+  authoring::BuildRequest request;
+  request.output = out;
+  payload::PayloadStrings& strings = request.strings;
   strings[payload::kTitle] = Text(args, "--title", Utf8Of(PathOf(out).stem()));
   strings[payload::kAboutText] = Text(args, "--about");
   strings[payload::kWebAddress] = Text(args, "--web");
   strings[payload::kExitAddress] = Text(args, "--exit");
   strings[payload::kDefaultEffects] = EffectList(args.Take("--effects"));
 
-  payload::PayloadHeader d;
+  payload::PayloadHeader& d = request.defaults;
   auto seconds = args.Take("--seconds");
   d.Seconds = seconds ? ParseInt("--seconds", *seconds, 1, 60) : 5;
   d.DisplayOrder = Choice("--order", args.Take("--order"), {"sequential", "random", "mixed"}, 0);
-  d.Stretch = Choice("--display", args.Take("--display"), {"none", "stretch", "fit"}, 0);
+  // Authors pack photos, which a 1:1 crop of their centre would not show.
+  d.Stretch = Choice("--display", args.Take("--display"), {"none", "stretch", "fit"}, 2);
   auto speed = args.Take("--speed");
   d.EffectSpeed = speed ? ParseInt("--speed", *speed, 1, 10) : 4;
   const bool loop = args.TakeFlag("--loop"), no_loop = args.TakeFlag("--no-loop");
@@ -212,65 +138,82 @@ int RunPack(const VerbArgs& arguments) {
   d.BackColor2 = PayloadColour("--color2", args.Take("--color2"), 0x000080);
   const auto preview = args.Take("--preview");
   const std::vector<std::string> melodies = args.TakeAll("--melody");
-  const bool check = !args.TakeFlag("--no-check");
+  if (auto fit = args.Take("--fit"); fit && *fit != "none") {
+    const Size box = ParseSize("--fit", *fit, 65535);
+    request.prepare.fit_width = box.width;
+    request.prepare.fit_height = box.height;
+  }
+  if (auto quality = args.Take("--quality")) request.prepare.quality = ParseInt("--quality", *quality, 1, 100);
+  request.prepare.colour = static_cast<authoring::Colour>(Choice("--colour", args.Take("--colour"), {"srgb", "keep"}, 0));
+  request.prepare.keep_originals = args.TakeFlag("--keep-originals");
+  request.check = !args.TakeFlag("--no-check");
   args.Finish();
   const std::vector<std::string>& items = args.Operands();
   if (items.empty()) throw UsageError("at least one picture or video is needed");
 
   for (const std::string& item : items) {
-    if (!IsShownExt(ExtensionOf(item)))
-      throw UsageError(item + ": the player shows no file of extension '" + ExtensionOf(item) +
-                       "' (bmp, ico, wmf, emf, jpg, jpeg, gif, png, avi, mpeg, mpg)");
+    const std::string ext = ExtensionOf(item);
+    if (!IsShownExt(ext) && !authoring::IsConvertedExtension(ext))
+      throw UsageError(item + ": the player shows no file of extension '" + ext +
+                       "' (bmp, ico, wmf, emf, jpg, jpeg, gif, png, avi, mpeg, mpg; converted: heic, heif, "
+                       "avif, webp, tif, tiff, jxl)");
+    if (!IsShownExt(ext) && !authoring::CanConvert(ext))
+      throw Failure(item + ": " + authoring::CheckAddable(item).reason);
+    request.items.push_back(authoring::Source::File(item));
   }
-  if (background && !IsPictureExt(ExtensionOf(*background)))
-    throw UsageError(*background + ": not a picture the player can draw as background");
+  if (background) {
+    const std::string ext = ExtensionOf(*background);
+    if (!IsPictureExt(ext) && !authoring::CanConvert(ext))
+      throw UsageError(*background + ": not a picture the player can draw as background");
+    request.background = authoring::Source::File(*background);
+  }
   for (const std::string& melody : melodies) {
     const std::string ext = ExtensionOf(melody);
     if (ext.empty() || ext.size() > payload::kExtSize)
       throw UsageError(melody + ": a melody needs an extension of at most 4 characters after the dot");
+    request.melodies.push_back(authoring::Source::File(melody));
   }
+  if (preview) request.preview = authoring::Source::File(*preview);
+  request.player = authoring::Source::File(FindPlayer(given_player));
 
-  const std::string player = FindPlayer(given_player);
-  if (check) CheckMedia(items, background, preview, melodies);
-
-  std::deque<PathSource> sources;
-  payload::SaverContent content;
-  content.strings = strings;
-  content.defaults = d;
-  if (preview) content.preview = &sources.emplace_back(*preview);
-  for (const std::string& item : items) content.images.push_back({ExtensionOf(item), &sources.emplace_back(item)});
-  if (background) {
-    content.background = &sources.emplace_back(*background);
-    content.background_ext = ExtensionOf(*background);
-  }
-  for (const std::string& melody : melodies)
-    content.melodies.push_back({ExtensionOf(melody), &sources.emplace_back(melody)});
-  PathSource program(player);
-
-  PartialFile partial(out);
-  FdSink sink(partial.fd(), partial.path());
 #ifdef _WIN32
   const bool show_progress = ::_isatty(2) != 0;
 #else
   const bool show_progress = ::isatty(2) != 0;
 #endif
+  // One line for the preparation of pictures, then one for the writing of
+  // large savers.
   int shown = -1;
-  auto progress = [&](std::int64_t done, std::int64_t total) {
-    if (!show_progress || total < kProgressFrom) return;
-    const int percent = static_cast<int>(done * 100 / total);
-    if (percent == shown) return;
-    shown = percent;
-    std::fprintf(stderr, "\rglimmerset pack: %3d%%%s", percent, done == total ? "\n" : "");
+  bool writing = false;
+  auto progress = [&](const authoring::BuildProgress& p) {
+    if (!show_progress) return;
+    if (p.stage == authoring::BuildProgress::Stage::Preparing) {
+      if (p.total < 2 || p.done == shown) return;
+      shown = p.done;
+      std::fprintf(stderr, "\rglimmerset pack: preparing pictures %d/%d%s", p.done, p.total,
+                   p.done == p.total ? "\n" : "");
+    } else {
+      if (p.bytes_total < kProgressFrom) return;
+      if (!writing) shown = -1;
+      writing = true;
+      const int percent = static_cast<int>(p.bytes_done * 100 / p.bytes_total);
+      if (percent == shown) return;
+      shown = percent;
+      std::fprintf(stderr, "\rglimmerset pack: %3d%%%s", percent, p.bytes_done == p.bytes_total ? "\n" : "");
+    }
     std::fflush(stderr);
   };
   try {
-    const payload::PayloadHeader written = payload::WriteSaver(sink, program, content, progress);
-    partial.Commit();
-    std::printf("%s: %d pictures, %d melodies, %d bytes of payload\n", out.c_str(), written.ImageCount,
-                written.MelodyCount, written.PayloadSize);
-  } catch (const payload::PayloadError& e) {
-    throw Failure(e.what());
-  } catch (const platform::FileError& e) {
+    const authoring::BuildResult result = authoring::BuildSaver(request, progress);
+    const payload::PayloadHeader& written = result.header;
+    auto count = [](int n, const char* one, const char* many) {
+      return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::printf("%s: %s, %s, %d bytes of payload", out.c_str(), count(written.ImageCount, "picture", "pictures").c_str(),
+                count(written.MelodyCount, "melody", "melodies").c_str(), written.PayloadSize);
+    if (result.converted > 0) std::printf(" (%s prepared)", count(result.converted, "picture", "pictures").c_str());
+    std::printf("\n");
+  } catch (const authoring::BuildError& e) {
     throw Failure(e.what());
   }
   return 0;

@@ -1,0 +1,44 @@
+#pragma once
+// Pictures for the preparation tests, made by the tests: flat patches and
+// halves written with the library's own encoders, EXIF and ICC segments
+// put in by hand, and the other formats made from them with the converters
+// Debian ships (cwebp, heif-enc, cjxl, ImageMagick's convert).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "authoring/raster.h"
+
+namespace gs::authoring_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A width x height picture, `left` colour on the left half and `right` on
+// the right (0xRRGGBB), opaque; with `alpha`, the right half has that
+// opacity instead.
+authoring::Raster Halves(int width, int height, std::uint32_t left, std::uint32_t right, int alpha = 255);
+
+Bytes Jpeg(const authoring::Raster& r, int quality = 95);
+Bytes Png(const authoring::Raster& r);
+
+// The JPEG with an EXIF segment saying `orientation` right after its start.
+Bytes WithOrientation(const Bytes& jpeg, int orientation);
+// The JPEG with `profile` in APP2 ICC_PROFILE segments.
+Bytes WithProfile(const Bytes& jpeg, const Bytes& profile);
+// The PNG with a gAMA chunk of `gamma` (100000 = 1.0) before its data.
+Bytes WithGamma(const Bytes& png, std::uint32_t gamma);
+// The PNG's header claiming another size; no pixel data follows.
+Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+Bytes ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
+// Runs a converter by the shell; true when it succeeded.
+bool Shell(const std::string& command);
+
+// The pixel at (x, y) of a raster as 0xRRGGBB.
+std::uint32_t At(const authoring::Raster& r, int x, int y);
+// Whether each channel of `got` is within `tolerance` of `want`.
+bool Near(std::uint32_t got, std::uint32_t want, int tolerance);
+
+}  // namespace gs::authoring_test
