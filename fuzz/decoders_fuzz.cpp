@@ -20,8 +20,10 @@ void Require(bool condition) {
 
 void Check(const imaging::Picture& p) {
   Require(p.Width() > 0 && p.Height() > 0 && p.Width() <= 16384 && p.Height() <= 16384);
-  Require(p.alpha.empty() ||
-          p.alpha.size() == static_cast<std::size_t>(p.Width()) * static_cast<std::size_t>(p.Height()));
+  Require(!p.pixels.Empty() && p.left >= 0 && p.top >= 0 && p.left + p.pixels.Width() <= p.Width() &&
+          p.top + p.pixels.Height() <= p.Height());
+  Require(p.alpha.empty() || p.alpha.size() == static_cast<std::size_t>(p.pixels.Width()) *
+                                                   static_cast<std::size_t>(p.pixels.Height()));
   gfx::Bitmap target(24, 16);
   gfx::Canvas canvas(target);
   imaging::DrawPicture(canvas, {-3, -2, 20, 15}, p);

@@ -19,9 +19,14 @@ mkdir -p "$corpus" "$build/fuzz-artifacts"
 "$build/bin/payload_reader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" "$corpus"
 
+# Pictures of up to 4096 bytes may take at most about 135 MB in one piece (a
+# run-length bitmap of 2048 empty rows of 16384 pixels, a PNG or a JPEG at
+# the bound); the seeds include files of a few bytes that claim a gigabyte,
+# so any single allocation above 256 MB is a decoder that trusted a header.
 decoder_corpus="$build/decoders-corpus"
 mkdir -p "$decoder_corpus"
 "$build/bin/decoders_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=4096 -malloc_limit_mb=256 \
   -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" "$decoder_corpus" "$root/tests/imaging/data"
 
 settings_corpus="$build/settings-corpus"

@@ -11,9 +11,11 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
   wine64 xvfb xauth x11-apps imagemagick python3 dpkg-dev
   qt6-base-dev qt6-multimedia-dev libxcb1-dev pkg-config
+  qt6-svg-dev libwmf-dev libemf2svg-dev fonts-urw-base35
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   timgm6mb-soundfont xdotool x11-utils
   zip unzip
+  lintian desktop-file-utils xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

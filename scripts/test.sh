@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the core natively (plain and with
 # sanitizers), the Linux player under Xvfb, the Windows build under wine64 (unit and integration tests),
 # the i686 build compiled, and the fuzz targets of the payload reader and the
-# picture decoders for a bounded time.
+# picture decoders for a bounded time; the Debian package is made, installed,
+# used and removed again.
 #   FUZZ_SECONDS=60   how long the fuzz target runs (0 skips it)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,6 +41,70 @@ run_ctest() {
     while read -r t; do failures+=("$name:   $t"); done < <(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed -E 's/^\s+//')
   fi
   rm -f "$log"
+}
+
+# Failed tests whose program printed nothing at all, from ctest's JUnit
+# file: under wine these are processes that died before main.
+silent_failures() {
+  python3 - "$1" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+for case in ET.parse(sys.argv[1]).getroot().iter('testcase'):
+    out = case.find('system-out')
+    if case.get('status') == 'fail' and (out is None or not ''.join(out.itertext()).strip()):
+        print(case.get('name'))
+PY
+}
+
+# As run_ctest, for the Windows build under wine64. A wine process now and
+# then dies before main() under load, with no output at all; only such
+# tests get one more run, and a test that fails with anything to say fails.
+run_ctest_wine() {
+  local name=$1 dir=$2
+  shift 2
+  local log junit
+  log=$(mktemp)
+  junit=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --output-junit "$junit" "$@") 2>&1 | tee "$log"
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  if [ -z "$line" ]; then
+    failures+=("$name: ctest did not finish")
+    failed=$((failed + 1))
+    rm -f "$log" "$junit"
+    return
+  fi
+  local total bad
+  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+  local names silent
+  names=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed -E 's/^\s+[0-9]+ - (.*) \([^)]*\)$/\1/')
+  silent=$(silent_failures "$junit")
+  if [ -n "$silent" ]; then
+    step "$name: once more, the tests whose process printed nothing"
+    local pattern again again_line again_total again_bad
+    pattern="^($(sed -E 's/[][\.*^$(){}+?|/]/\\&/g' <<<"$silent" | paste -sd'|'))\$"
+    again=$(mktemp)
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" -R "$pattern" "$@") 2>&1 | tee "$again"
+    again_line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$again" | tail -1)
+    if [ -n "$again_line" ]; then
+      again_bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$again_line")
+      again_total=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$again_line")
+      bad=$((bad - (again_total - again_bad)))
+      # What is still failing: the tests that said something, and those
+      # that failed again.
+      names=$(grep -vxF -f <(printf '%s\n' "$silent") <<<"$names"
+              sed -n '/The following tests FAILED:/,$p' "$again" | grep -E '^\s+[0-9]+ - ' |
+                sed -E 's/^\s+[0-9]+ - (.*) \([^)]*\)$/\1/')
+    fi
+    rm -f "$again"
+  fi
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  [ "$bad" -eq 0 ] || failures+=("$name: $bad failed")
+  local t
+  while read -r t; do [ -n "$t" ] && failures+=("$name:   $t"); done <<<"$names"
+  rm -f "$log" "$junit"
 }
 
 build() {
@@ -109,8 +174,6 @@ fi
 if build win64; then
   step "test win64 under wine64"
   "$root/scripts/wine-setup"
-  # A wine process now and then dies before main() under load, with no
-  # output at all; such a test gets one more run. A real failure fails twice.
   # Tests that make windows need a display: wine draws them on an Xvfb of
   # their own when there is none.
   win_display="${DISPLAY:-}"
@@ -124,7 +187,7 @@ if build win64; then
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     win_display=":$n"
   fi
-  DISPLAY="$win_display" run_ctest win64 build/win64 --repeat until-pass:2
+  DISPLAY="$win_display" run_ctest_wine win64 build/win64
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   step "integration tests of the screen saver under wine64 and Xvfb"
   log=$(mktemp)
@@ -161,6 +224,22 @@ if bash "$root/scripts/windows-archive.sh" build/win64 build/win32 build/release
   passed=$((passed + 1))
 else
   failures+=("Windows archive: not made")
+  failed=$((failed + 1))
+fi
+
+# The Debian package: made from the native and win64 builds, then installed
+# on this machine, used as users use it, and removed again.
+step "Debian package"
+version=$(sed -n -E 's/^project\(glimmerset VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+if bash "$root/scripts/debian-package.sh" build/native build/win64 build/release; then
+  passed=$((passed + 1))
+  step "the Debian package installed, used and removed"
+  log=$(mktemp)
+  bash "$root/tests/package/installed.sh" "build/release/glimmerset_${version}_amd64.deb" 2>&1 | tee "$log"
+  count_integration "Debian package" "$log"
+  rm -f "$log"
+else
+  failures+=("Debian package: not made")
   failed=$((failed + 1))
 fi
 

@@ -203,6 +203,11 @@ gfx::Bitmap DecodePixels(const Info& info, std::span<const std::uint8_t> bits) {
   // Uncompressed rows must all be present before the buffer is made.
   if (!rle && bits.size() / RowBytes(info.width, info.bpp) < static_cast<std::size_t>(info.height))
     throw DecodeError("the pixel data is cut short");
+  // Run-length rows may be ended early, so the least data is one two-byte
+  // end-of-line or end-of-bitmap mark per row; a row that gives its pixels
+  // needs more. Data shorter than that could only skip rows with moves or
+  // an early end, and is refused before the buffer is made.
+  if (rle) CheckDataCovers(2 * static_cast<std::uint64_t>(info.height), bits.size(), "the run-length bitmap");
   gfx::Bitmap out(info.width, info.height);
   if (rle)
     DecodeRle(info, bits, out);

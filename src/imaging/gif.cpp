@@ -1,6 +1,7 @@
 #include "imaging/gif.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,6 +55,24 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
+// The most pixels that LZW data of `bytes` bytes can give, whatever its
+// code size: after a clear, the n-th code stands for at most n pixels (each
+// new table entry is one longer than the code before it), for at most 4096
+// once the table is full, and it is at least as wide as the table's n-th
+// entry needs, less one bit to stay on the safe side. Clears only make the
+// data longer, and sub-block lengths are counted as data.
+std::uint64_t MostLzwPixels(std::uint64_t bytes) {
+  constexpr std::uint64_t kTable = 4096;
+  std::uint64_t bits = bytes * 8, pixels = 0;
+  for (std::uint64_t n = 1; n < kTable; ++n) {
+    const std::uint64_t width = std::max<std::uint64_t>(1, std::bit_width(n) - 1);
+    if (bits < width) return pixels;
+    bits -= width;
+    pixels += n;
+  }
+  return pixels + bits / 12 * kTable;
+}
+
 }  // namespace
 
 Picture DecodeGif(std::span<const std::uint8_t> bytes) {
@@ -94,22 +113,32 @@ Picture DecodeGif(std::span<const std::uint8_t> bytes) {
   const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
   const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
   CheckPictureSize(width, height, "the GIF picture");
+  // Only the frame takes memory, and only as much as the rest of the file
+  // can fill.
+  const std::uint64_t frame_pixels = std::uint64_t(frame.Width) * std::uint64_t(frame.Height);
+  if (frame_pixels > MostLzwPixels(source.bytes.size() - source.at))
+    throw DecodeError("the GIF frame's data is too short for its size (" + std::to_string(frame.Width) + " x " +
+                      std::to_string(frame.Height) + " from " + std::to_string(source.bytes.size() - source.at) +
+                      " bytes)");
 
   const std::vector<int> order = RowOrder(frame.Height, frame.Interlace);
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
   Picture picture;
+  picture.full_width = static_cast<int>(width);
+  picture.full_height = static_cast<int>(height);
+  picture.left = frame.Left;
+  picture.top = frame.Top;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) Fail("damaged GIF file", gif->Error);
     if (i == 0) {
       // Made after the first row decoded, so a header claiming a huge
-      // picture over no data fails before the allocation.
-      picture.pixels.Resize(static_cast<int>(width), static_cast<int>(height));
-      picture.alpha.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+      // frame over no data fails before the allocation.
+      picture.pixels.Resize(frame.Width, frame.Height);
+      picture.alpha.assign(static_cast<std::size_t>(frame_pixels), 0);
     }
-    const int y = frame.Top + order[i];
-    gfx::Pixel* out = picture.pixels.Row(y) + frame.Left;
-    std::uint8_t* alpha = picture.alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                          static_cast<std::size_t>(frame.Left);
+    const int y = order[i];
+    gfx::Pixel* out = picture.pixels.Row(y);
+    std::uint8_t* alpha = picture.alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width);
     for (int x = 0; x < frame.Width; ++x) {
       const int index = line[static_cast<std::size_t>(x)];
       if (index == transparent) continue;

@@ -1,5 +1,6 @@
 #include "imaging/jpeg.h"
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <climits>
@@ -120,6 +121,22 @@ bool Run(JpegState& state, std::span<const std::uint8_t> bytes) {
       cinfo.image_height > kMaxSide ||
       std::int64_t{cinfo.image_width} * cinfo.image_height > kMaxPixels) {
     state.failure = "the JPEG picture's size is out of range";
+    return true;
+  }
+  // Every coded block takes at least one bit (its DC difference), and each
+  // component is coded whole or not at all, so the data after the header
+  // must hold a bit for every block of the smallest component before the
+  // picture's buffer (or, progressive, the library's coefficients) is made.
+  // Huffman-coded data never takes less; arithmetic-coded data can, for a
+  // picture of one flat colour, which is refused with the bombs.
+  std::uint64_t least_blocks = UINT64_MAX;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    least_blocks = std::min<std::uint64_t>(
+        least_blocks, std::uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks);
+  if (cinfo.src->bytes_in_buffer < (least_blocks + 7) / 8) {
+    state.failure = "the JPEG data is too short for its size (" + std::to_string(cinfo.image_width) + " x " +
+                    std::to_string(cinfo.image_height) + " from " + std::to_string(cinfo.src->bytes_in_buffer) +
+                    " bytes)";
     return true;
   }
   // Four bytes B, G, R, X per pixel: the memory order of gfx::Pixel. The

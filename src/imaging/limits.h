@@ -8,15 +8,8 @@
 
 namespace gs::imaging {
 
-#ifdef GS_IMAGING_FUZZ_LIMITS
-// The fuzzing build keeps allocations small so that a legal but huge empty
-// picture does not stall the search.
-inline constexpr std::int64_t kMaxSide = 4096;
-inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 22;
-#else
 inline constexpr std::int64_t kMaxSide = 16384;
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
-#endif
 
 // Throws DecodeError naming `what` unless 1 <= width, height <= kMaxSide and
 // width * height <= kMaxPixels.
@@ -26,6 +19,16 @@ inline void CheckPictureSize(std::int64_t width, std::int64_t height, const char
   if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
     throw DecodeError(std::string(what) + " is too large (" + std::to_string(width) + " x " +
                       std::to_string(height) + ")");
+}
+
+// Throws DecodeError naming `what` when `available` bytes are fewer than
+// `least`, the fewest in which its format can encode a picture of the size
+// its header claims. Checked before the picture's buffer is made, so that
+// the memory a picture takes grows with its file, not with its header.
+inline void CheckDataCovers(std::uint64_t least, std::uint64_t available, const char* what) {
+  if (available < least)
+    throw DecodeError(std::string(what) + "'s data is too short for its size (" + std::to_string(available) +
+                      " bytes, at least " + std::to_string(least) + " needed)");
 }
 
 }  // namespace gs::imaging

@@ -39,8 +39,12 @@ constexpr std::array<std::string_view, 3> kVideos = {"avi", "mpeg", "mpg"};
 // A hook's picture must hold together like a decoder's.
 void CheckPicture(const Picture& picture) {
   CheckPictureSize(picture.Width(), picture.Height(), "the metafile picture");
-  if (!picture.alpha.empty() &&
-      picture.alpha.size() != static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height()))
+  CheckPictureSize(picture.pixels.Width(), picture.pixels.Height(), "the metafile picture");
+  if (picture.left < 0 || picture.top < 0 || picture.left > picture.Width() - picture.pixels.Width() ||
+      picture.top > picture.Height() - picture.pixels.Height())
+    throw DecodeError("the metafile picture's pixels lie outside it");
+  if (!picture.alpha.empty() && picture.alpha.size() != static_cast<std::size_t>(picture.pixels.Width()) *
+                                                            static_cast<std::size_t>(picture.pixels.Height()))
     throw DecodeError("the metafile picture's transparency does not match its size");
 }
 
@@ -68,7 +72,7 @@ Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> 
     picture = DecodeIco(bytes);
   } else if (e == "wmf" || e == "emf") {
     if (!hook) throw UnsupportedPicture("no metafile decoder on this platform");
-    picture = hook(e, bytes);
+    picture = hook(e, bytes, shown);
     CheckPicture(picture);
   } else {
     throw UnsupportedPicture("no decoder for the extension '" + std::string(extension) + "'");
@@ -147,7 +151,11 @@ void DrawSmooth(gfx::Canvas& canvas, const gfx::Rect& dest, const gfx::Rect& vis
   const std::int64_t total = ax.total * ay.total;
   const bool opaque = picture.Opaque();
   const int vw = visible.Width(), vh = visible.Height();
-  const std::size_t pw = static_cast<std::size_t>(picture.Width());
+  const std::size_t pw = static_cast<std::size_t>(picture.pixels.Width());
+  // Taps around the pixels of a picture that has them only in part add
+  // nothing: the picture is transparent there.
+  const int px0 = picture.left, px1 = picture.left + picture.pixels.Width();
+  const int py0 = picture.top, py1 = picture.top + picture.pixels.Height();
   // Per destination pixel of a row: red, green, blue (times opacity when
   // the picture has any) and opacity.
   std::vector<std::int64_t> across(static_cast<std::size_t>(vw) * 4), sums(static_cast<std::size_t>(vw) * 4);
@@ -158,15 +166,18 @@ void DrawSmooth(gfx::Canvas& canvas, const gfx::Rect& dest, const gfx::Rect& vis
     const auto yu = static_cast<std::size_t>(y);
     for (std::size_t t = ay.start[yu]; t < ay.start[yu + 1]; ++t) {
       const int sy = ay.source[t];
-      const gfx::Pixel* row = picture.pixels.Row(sy);
-      const std::uint8_t* alpha = opaque ? nullptr : picture.alpha.data() + static_cast<std::size_t>(sy) * pw;
+      if (sy < py0 || sy >= py1) continue;
+      const gfx::Pixel* row = picture.pixels.Row(sy - py0);
+      const std::uint8_t* alpha =
+          picture.alpha.empty() ? nullptr : picture.alpha.data() + static_cast<std::size_t>(sy - py0) * pw;
       for (int x = 0; x < vw; ++x) {
         const auto xu = static_cast<std::size_t>(x);
         std::int64_t r = 0, g = 0, b = 0, o = 0;
         for (std::size_t u = ax.start[xu]; u < ax.start[xu + 1]; ++u) {
-          const auto sx = static_cast<std::size_t>(ax.source[u]);
+          if (ax.source[u] < px0 || ax.source[u] >= px1) continue;
+          const auto sx = static_cast<std::size_t>(ax.source[u] - px0);
           const std::int64_t w = ax.weight[u];
-          const std::int64_t k = alpha ? w * alpha[sx] : w;
+          const std::int64_t k = alpha ? w * alpha[sx] : opaque ? w : w * 255;
           r += k * gfx::RedOf(row[sx]);
           g += k * gfx::GreenOf(row[sx]);
           b += k * gfx::BlueOf(row[sx]);
@@ -199,19 +210,12 @@ void DrawSmooth(gfx::Canvas& canvas, const gfx::Rect& dest, const gfx::Rect& vis
   canvas.Copy(visible.left, visible.top, result, result.Bounds());
 }
 
-}  // namespace
-
-void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& picture) {
-  if (picture.pixels.Empty()) return;
-  const std::int64_t dw = std::abs(std::int64_t{dest.right} - dest.left);
-  const std::int64_t dh = std::abs(std::int64_t{dest.bottom} - dest.top);
-  if ((dw != picture.Width() || dh != picture.Height()) && dw <= kMaxSmoothSide && dh <= kMaxSmoothSide) {
-    const gfx::Rect visible = dest.Normalized().Intersect(canvas.Target().Bounds());
-    if (!visible.Empty()) DrawSmooth(canvas, dest, visible, picture);
-    return;
-  }
-  if (picture.Opaque()) {
-    canvas.StretchCopy(dest, picture.pixels, picture.pixels.Bounds());
+// The plain mapping of `pixels` (with their opacity, when `alpha` is not
+// empty) onto `dest`.
+void DrawPlain(gfx::Canvas& canvas, const gfx::Rect& dest, const gfx::Bitmap& pixels,
+               const std::vector<std::uint8_t>& alpha) {
+  if (alpha.empty()) {
+    canvas.StretchCopy(dest, pixels, pixels.Bounds());
     return;
   }
   // Stretch the pixels and the opacity into buffers covering the visible
@@ -222,10 +226,12 @@ void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& pict
   if (visible.Empty() || dest.Width() == 0 || dest.Height() == 0) return;
   const gfx::Rect shifted = dest.Offset(-visible.left, -visible.top);
   gfx::Bitmap colour(visible.Width(), visible.Height());
-  gfx::Canvas(colour).StretchCopy(shifted, picture.pixels, picture.pixels.Bounds());
-  gfx::Bitmap opacity_in(picture.Width(), picture.Height());
-  for (int y = 0; y < picture.Height(); ++y)
-    for (int x = 0; x < picture.Width(); ++x) opacity_in.At(x, y) = picture.Alpha(x, y);
+  gfx::Canvas(colour).StretchCopy(shifted, pixels, pixels.Bounds());
+  gfx::Bitmap opacity_in(pixels.Width(), pixels.Height());
+  for (int y = 0; y < pixels.Height(); ++y)
+    for (int x = 0; x < pixels.Width(); ++x)
+      opacity_in.At(x, y) = alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width()) +
+                                  static_cast<std::size_t>(x)];
   gfx::Bitmap opacity(visible.Width(), visible.Height());
   gfx::Canvas(opacity).StretchCopy(shifted, opacity_in, opacity_in.Bounds());
 
@@ -251,6 +257,33 @@ void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& pict
     }
   }
   canvas.Copy(visible.left, visible.top, result, result.Bounds());
+}
+
+}  // namespace
+
+void DrawPicture(gfx::Canvas& canvas, const gfx::Rect& dest, const Picture& picture) {
+  if (picture.pixels.Empty()) return;
+  const std::int64_t dw = std::abs(std::int64_t{dest.right} - dest.left);
+  const std::int64_t dh = std::abs(std::int64_t{dest.bottom} - dest.top);
+  if ((dw != picture.Width() || dh != picture.Height()) && dw <= kMaxSmoothSide && dh <= kMaxSmoothSide) {
+    const gfx::Rect visible = dest.Normalized().Intersect(canvas.Target().Bounds());
+    if (!visible.Empty()) DrawSmooth(canvas, dest, visible, picture);
+    return;
+  }
+  if (picture.Whole()) {
+    DrawPlain(canvas, dest, picture.pixels, picture.alpha);
+    return;
+  }
+  // Only the part with pixels is drawn, where the whole picture would put
+  // it: exactly at natural size, mirrored with the destination.
+  const auto map = [](std::int64_t from, std::int64_t to, std::int64_t at, std::int64_t whole) {
+    return static_cast<int>(from + at * (to - from) / whole);
+  };
+  const std::int64_t w = picture.Width(), h = picture.Height();
+  const gfx::Rect part{map(dest.left, dest.right, picture.left, w), map(dest.top, dest.bottom, picture.top, h),
+                       map(dest.left, dest.right, picture.left + picture.pixels.Width(), w),
+                       map(dest.top, dest.bottom, picture.top + picture.pixels.Height(), h)};
+  DrawPlain(canvas, part, picture.pixels, picture.alpha);
 }
 
 }  // namespace gs::imaging

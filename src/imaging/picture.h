@@ -15,18 +15,37 @@ namespace gs::imaging {
 
 struct Picture {
   gfx::Bitmap pixels;
-  // Opacity of each pixel, row by row: 0 lets the background through, 255
-  // covers it, values between blend (the alpha channel of 32-bit icons).
-  // Empty when the whole picture is opaque.
+  // Opacity of each of `pixels`, row by row: 0 lets the background through,
+  // 255 covers it, values between blend (the alpha channel of 32-bit
+  // icons). Empty when all of them are opaque.
   std::vector<std::uint8_t> alpha;
 
-  int Width() const { return pixels.Width(); }
-  int Height() const { return pixels.Height(); }
-  bool Opaque() const { return alpha.empty(); }
+  // The picture's size and where `pixels` lie on it, when they cover only
+  // part of it (a GIF whose frame is smaller than its screen); the rest is
+  // transparent and takes no memory. Zero sizes: the size of the pixels.
+  int full_width = 0;
+  int full_height = 0;
+  int left = 0;
+  int top = 0;
+
+  int Width() const { return full_width > 0 ? full_width : pixels.Width(); }
+  int Height() const { return full_height > 0 ? full_height : pixels.Height(); }
+  // True when the pixels cover the whole picture.
+  bool Whole() const {
+    return left == 0 && top == 0 && pixels.Width() == Width() && pixels.Height() == Height();
+  }
+  bool Opaque() const { return alpha.empty() && Whole(); }
+  bool Inside(int x, int y) const {
+    return x >= left && y >= top && x - left < pixels.Width() && y - top < pixels.Height();
+  }
+  // Colour and opacity at a point of the picture; around the pixels the
+  // picture is transparent black.
+  gfx::Pixel At(int x, int y) const { return Inside(x, y) ? pixels.At(x - left, y - top) : gfx::Pixel{0}; }
   std::uint8_t Alpha(int x, int y) const {
+    if (!Inside(x, y)) return 0;
     return alpha.empty() ? std::uint8_t{255}
-                         : alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width()) +
-                                 static_cast<std::size_t>(x)];
+                         : alpha[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(pixels.Width()) +
+                                 static_cast<std::size_t>(x - left)];
   }
   bool Transparent(int x, int y) const { return Alpha(x, y) == 0; }
 
@@ -48,9 +67,11 @@ struct ShownSize {
 };
 
 // Decodes the metafile kinds ("wmf", "emf"), which only the platform can
-// render. It receives the extension in lower case without the dot.
-using MetafileHook =
-    std::function<Picture(std::string_view extension, std::span<const std::uint8_t> bytes)>;
+// render. It receives the extension in lower case without the dot, and the
+// size the picture will be shown at, at which a drawing stays sharp; the
+// picture it returns keeps the metafile's own size as its natural size.
+using MetafileHook = std::function<Picture(std::string_view extension, std::span<const std::uint8_t> bytes,
+                                           ShownSize shown)>;
 
 // Extensions with or without the leading dot, in any case.
 bool IsPictureExtension(std::string_view extension);  // bmp ico wmf emf jpg jpeg gif png
@@ -60,7 +81,8 @@ bool IsVideoExtension(std::string_view extension);    // avi mpeg mpg
 // extension without a decoder (metafiles when `hook` is empty) and
 // DecodeError for damaged or oversized files. With a `shown` size a JPEG
 // file at least twice as large may come back smaller, but never smaller
-// than `shown` (see DecodeJpeg); other kinds come at their own size.
+// than `shown` (see DecodeJpeg), and the hook may draw a metafile at that
+// size; other kinds come at their own size.
 Picture DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes,
                       const MetafileHook& hook = {}, ShownSize shown = {});
 

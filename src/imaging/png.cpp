@@ -72,6 +72,18 @@ bool Run(PngState& state) {
     state.failure = "the PNG picture's size is out of range";
     return true;
   }
+  // Deflate gives at most 1032 bytes for one (a run of 258 bytes in two
+  // one-bit codes), and the file's pixels unpacked take at least their bits
+  // per pixel, so the rest of the file must hold that much before the
+  // picture's buffer is made.
+  const std::uint64_t pixel_bits = std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+  const std::uint64_t unpacked = (std::uint64_t{width} * pixel_bits + 7) / 8 * height;
+  const std::uint64_t least = (unpacked + 1031) / 1032, left = state.bytes.size() - state.at;
+  if (left < least) {
+    state.failure = "the PNG data is too short for its size (" + std::to_string(width) + " x " +
+                    std::to_string(height) + " from " + std::to_string(left) + " bytes)";
+    return true;
+  }
   const int colour = png_get_color_type(png, info);
   state.has_alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   // Whatever the file holds becomes B, G, R and A or a zero byte, eight

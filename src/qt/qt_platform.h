@@ -263,6 +263,8 @@ class QtPlatform final : public platform::Platform {
   platform::AboutBox& About() override;
   platform::Registry& Registry() override { return registry_; }
   platform::FileSystem& Files() override { return *files_; }
+  // From the metafile module, loaded at the first metafile (metafile_loader.h).
+  imaging::MetafileHook Metafiles() override;
 
   // Shared by the services.
   platform::PlatformEvents* Events() { return events_; }

@@ -1,6 +1,6 @@
 #pragma once
 // Metafile pictures ("wmf" with the placeable header, "emf") rendered with
-// GDI, in the form of imaging::MetafileHook.
+// GDI, for imaging::MetafileHook.
 #include <cstdint>
 #include <span>
 #include <string_view>

@@ -48,7 +48,12 @@ class WinPlatform final : public platform::Platform {
   platform::AboutBox& About() override { return *about_; }
   platform::Registry& Registry() override { return registry_; }
   platform::FileSystem& Files() override { return *files_; }
-  imaging::MetafileHook Metafiles() override { return DecodeMetafile; }
+  // GDI plays a metafile at its own size; fitting scales the bitmap.
+  imaging::MetafileHook Metafiles() override {
+    return [](std::string_view extension, std::span<const std::uint8_t> bytes, imaging::ShownSize) {
+      return DecodeMetafile(extension, bytes);
+    };
+  }
 
  private:
   // Declared in the order of making: each is made after what it refers to.

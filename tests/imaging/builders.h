@@ -1,6 +1,7 @@
 #pragma once
 // Byte-level makers of small picture files, so that each test states
 // exactly what the file encodes.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -146,12 +147,76 @@ inline Bytes GifImageData(const Bytes& indexes, unsigned min_code_size) {
   return out;
 }
 
+// GIF image data for `count` pixels of colour 0 in as few bytes as LZW
+// allows: after each clear, the n-th code stands for n pixels (the table
+// entry made by the code before it, one pixel longer). Code widths follow
+// the decoder: one bit more each time the next entry would not fit; the
+// table is cleared before it fills.
+inline Bytes GifRunData(std::uint64_t count, unsigned min_code_size = 2) {
+  const unsigned clear = 1u << min_code_size, end = clear + 1;
+  Bytes packed;
+  std::uint64_t acc = 0;
+  unsigned bits = 0, width = 0, next = 0;
+  auto emit = [&](unsigned code) {
+    acc |= std::uint64_t{code} << bits;
+    bits += width;
+    while (bits >= 8) {
+      packed.push_back(static_cast<std::uint8_t>(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  };
+  // The clear goes out at the width in force; the decoder then starts again.
+  auto restart = [&] {
+    emit(clear);
+    width = min_code_size + 1;
+    next = end + 1;  // the decoder's count of codes, two ahead of the entries
+  };
+  width = min_code_size + 1;
+  // After a code the decoder counts one more and widens past a power of two.
+  auto counted = [&] {
+    if (++next > (1u << width) && width < 12) ++width;
+  };
+  restart();
+  std::uint64_t length = 0;  // pixels of the last code since the clear
+  while (count > 0) {
+    if (length == 0) {
+      emit(0);
+      length = 1;
+    } else {
+      if (next - 2 >= 4000) {  // keep well inside the table
+        restart();
+        length = 0;
+        continue;
+      }
+      const std::uint64_t n = std::min<std::uint64_t>(length + 1, count);
+      // The entry of n pixels (n >= 2) is the (n - 1)-th made since the clear.
+      emit(n == 1 ? 0u : end + 1 + static_cast<unsigned>(n) - 2);
+      length = n;
+    }
+    count -= length;
+    counted();
+  }
+  emit(end);
+  if (bits > 0) packed.push_back(static_cast<std::uint8_t>(acc));
+  Bytes out = {static_cast<std::uint8_t>(min_code_size)};
+  for (std::size_t at = 0; at < packed.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+               packed.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  out.push_back(0);
+  return out;
+}
+
 struct GifFrame {
   unsigned left = 0, top = 0, width = 1, height = 1;
   int transparent = -1;
   bool interlaced = false;
   std::vector<std::uint32_t> local_colours{};  // empty: the global table
   Bytes indexes{};                           // in file order
+  Bytes data{};  // the image data as it is, in place of `indexes` encoded
 };
 
 inline void PutColours(Bytes& out, const std::vector<std::uint32_t>& colours) {
@@ -194,7 +259,8 @@ inline Bytes GifFile(unsigned screen_w, unsigned screen_h, const std::vector<std
       table.resize(std::size_t{1} << lbits, 0);
       PutColours(out, table);
     }
-    Append(out, GifImageData(f.indexes, std::max(2u, f.local_colours.empty() ? gbits : lbits)));
+    Append(out, f.data.empty() ? GifImageData(f.indexes, std::max(2u, f.local_colours.empty() ? gbits : lbits))
+                               : f.data);
   }
   out.push_back(0x3B);
   return out;

@@ -23,9 +23,9 @@ TEST(Gif, FirstFrameOnItsScreenWithTransparency) {
   const Picture p = DecodePicture("gif", FramedGif());
   ASSERT_EQ(p.Width(), 5);
   ASSERT_EQ(p.Height(), 4);
-  EXPECT_EQ(p.pixels.At(2, 1), kRed);
-  EXPECT_EQ(p.pixels.At(2, 2), kBlue);
-  EXPECT_EQ(p.pixels.At(3, 2), kWhite);
+  EXPECT_EQ(p.At(2, 1), kRed);
+  EXPECT_EQ(p.At(2, 2), kBlue);
+  EXPECT_EQ(p.At(3, 2), kWhite);
   EXPECT_TRUE(AlphaIs(p, {{0, 0, 0, 0, 0}, {0, 0, 255, 0, 0}, {0, 0, 255, 255, 0}, {0, 0, 0, 0, 0}}));
 }
 
@@ -45,7 +45,10 @@ TEST(Gif, InterlacedRowsWithLocalColourTable) {
 TEST(Gif, FrameReachingPastTheScreenGrowsThePicture) {
   GifFrame f{.left = 1, .top = 0, .width = 2, .height = 1, .indexes = {1, 1}};
   const Picture p = DecodePicture("gif", GifFile(2, 1, {kRed, kGreen}, {f}));
-  EXPECT_TRUE(PixelsAre(p.pixels, {{0, kGreen, kGreen}}));
+  ASSERT_EQ(p.Width(), 3);
+  ASSERT_EQ(p.Height(), 1);
+  EXPECT_EQ(p.At(1, 0), kGreen);
+  EXPECT_EQ(p.At(2, 0), kGreen);
   EXPECT_TRUE(AlphaIs(p, {{0, 255, 255}}));
 }
 

@@ -57,8 +57,11 @@ TEST(DecodePicture, ExtensionsWithoutDecoderAreUnsupported) {
 TEST(DecodePicture, MetafilesGoToTheHook) {
   std::vector<std::string> seen;
   std::size_t bytes_seen = 0;
-  const MetafileHook hook = [&](std::string_view extension, std::span<const std::uint8_t> bytes) {
+  ShownSize shown_seen;
+  const MetafileHook hook = [&](std::string_view extension, std::span<const std::uint8_t> bytes,
+                                 ShownSize shown) {
     seen.emplace_back(extension);
+    shown_seen = shown;
     bytes_seen = bytes.size();
     Picture p;
     p.pixels = gfx::Bitmap(2, 1);
@@ -68,8 +71,12 @@ TEST(DecodePicture, MetafilesGoToTheHook) {
   };
   const Bytes data(7, 0);
   const Picture p = DecodePicture(".WMF", data, hook);
-  DecodePicture("emf", data, hook);
+  EXPECT_EQ(shown_seen.width, 0);
+  DecodePicture("emf", data, hook, ShownSize{640, 480});
   EXPECT_EQ(seen, (std::vector<std::string>{"wmf", "emf"}));
+  // The size the picture is shown at reaches the hook.
+  EXPECT_EQ(shown_seen.width, 640);
+  EXPECT_EQ(shown_seen.height, 480);
   EXPECT_EQ(bytes_seen, 7u);
   EXPECT_EQ(p.pixels.At(1, 0), 0x445566u);
   EXPECT_TRUE(p.Transparent(0, 0));
@@ -79,14 +86,14 @@ TEST(DecodePicture, MetafilesGoToTheHook) {
 }
 
 TEST(DecodePicture, HookResultsMustHoldTogether) {
-  const MetafileHook wrong_mask = [](std::string_view, std::span<const std::uint8_t>) {
+  const MetafileHook wrong_mask = [](std::string_view, std::span<const std::uint8_t>, ShownSize) {
     Picture p;
     p.pixels = gfx::Bitmap(2, 2);
     p.alpha = {0, 255, 255};
     return p;
   };
-  const MetafileHook empty = [](std::string_view, std::span<const std::uint8_t>) { return Picture{}; };
-  const MetafileHook failing = [](std::string_view, std::span<const std::uint8_t>) -> Picture {
+  const MetafileHook empty = [](std::string_view, std::span<const std::uint8_t>, ShownSize) { return Picture{}; };
+  const MetafileHook failing = [](std::string_view, std::span<const std::uint8_t>, ShownSize) -> Picture {
     throw DecodeError("the platform could not play the metafile");
   };
   EXPECT_THROW(DecodePicture("wmf", Bytes{}, wrong_mask), DecodeError);
@@ -174,6 +181,39 @@ TEST_F(DrawPictureTest, TransparentColourDoesNotBleedIntoAShrunkPicture) {
   p.alpha = {255, 0};
   DrawPicture(canvas, {0, 0, 1, 1}, p);
   EXPECT_EQ(target.At(0, 0), gfx::Rgb(128, 0, 128));
+}
+
+TEST_F(DrawPictureTest, PixelsOnPartOfThePicture) {
+  // A 3 x 1 picture with pixels only at its right end: one pixel A.
+  Picture p;
+  p.pixels = gfx::Bitmap(1, 1);
+  p.pixels.At(0, 0) = A;
+  p.full_width = 3;
+  p.full_height = 1;
+  p.left = 2;
+  DrawPicture(canvas, {1, 1, 4, 2}, p);  // natural size
+  DrawPicture(canvas, {4, 2, 1, 3}, p);  // mirrored: A at the left end
+  // Shrunk to one pixel, A covers a third of it: red and green 17 / 3 =
+  // 5.67, blue (17 + 2 x 255) / 3 = 175.67.
+  DrawPicture(canvas, {5, 3, 6, 4}, p);
+  EXPECT_TRUE(PixelsAre(target, {{kBack, kBack, kBack, kBack, kBack, kBack},
+                                 {kBack, kBack, kBack, A, kBack, kBack},
+                                 {kBack, A, kBack, kBack, kBack, kBack},
+                                 {kBack, kBack, kBack, kBack, kBack, 0x0606B0}}));
+  // Enlarged, it draws as the whole picture with those pixels transparent.
+  Picture whole;
+  whole.pixels = gfx::Bitmap(3, 1);
+  whole.pixels.At(2, 0) = A;
+  whole.alpha = {0, 0, 255};
+  gfx::Bitmap expected{6, 4};
+  expected.Fill(kBack);
+  gfx::Canvas other(expected);
+  DrawPicture(other, {0, 0, 6, 4}, whole);
+  target.Fill(kBack);
+  DrawPicture(canvas, {0, 0, 6, 4}, p);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(target.At(x, y), expected.At(x, y)) << x << "," << y;
+  EXPECT_NE(target.At(5, 0), kBack);
 }
 
 TEST_F(DrawPictureTest, NaturalSizeAtAnOffset) {

@@ -120,8 +120,19 @@ xdotool mousemove 500 400 2>/dev/null || true
 start "$work/show.scr"
 check "the first picture fills the screen" screen_becomes 200 40 40
 # A show without media never loads the media libraries.
-no_media_loaded() { ! grep -q -e libQt6Multimedia -e glimmerset-media "/proc/$pid/maps"; }
+# The player runs under timeout, as its child: its libraries are in the
+# child's maps, written to $work/maps.
+player_maps() {
+  local child
+  child=$(awk '{print $1}' "/proc/$pid/task/$pid/children" 2>/dev/null)
+  [ -n "$child" ] && cat "/proc/$child/maps" >"$work/maps"
+}
+no_media_loaded() { player_maps && ! grep -q -e libQt6Multimedia -e glimmerset-media "$work/maps"; }
 check "  ...without the media libraries loaded" no_media_loaded
+# Nor, without metafiles, the metafile module and its libraries.
+no_metafile_loaded() { player_maps && ! grep -q -e glimmerset-metafile -e libwmf -e libemf2svg -e libQt6Svg "$work/maps"; }
+metafile_loaded() { player_maps && grep -q glimmerset-metafile "$work/maps" && grep -q libwmf "$work/maps"; }
+check "  ...nor the metafile libraries" no_metafile_loaded
 xdotool key space 2>/dev/null || true
 check "a key ends the show, with status 0" ended_ok
 check "nothing stays in the temporary folder" temp_clean
@@ -417,6 +428,53 @@ if [ -n "$two" ] && it_xvfb "$two" -wr -noreset -screen 0 ${screen_w}x${screen_h
   { kill "$two_pid"; wait "$two_pid"; } 2>/dev/null || true
 else
   failed=$((failed + 1)); echo "FAIL two screens: no free X display"
+fi
+
+# --- metafile pictures ---------------------------------------------------------------------
+# 96 x 64 at 96 dpi, drawn record by record (tests/qt/metafile_fixtures.h):
+# a blue band over the upper 48 rows with a red square from 8,8 to 40,40 and
+# a green ellipse in 48,8 to 88,40; the lower 16 rows left unpainted.
+if "$build/bin/gs_qt_metafile_fixtures" "$work"; then
+  for kind in picture.wmf plain.wmf picture.emf; do
+    pack -o "$work/$kind.scr" --title "GS $kind" --display stretch --seconds 30 --effects none --mute \
+      --gradient 1 --color1 FFFFFF --color2 FFFFFF "$work/$kind"
+    start "$work/$kind.scr"
+    # Stretched to 1024 x 768, each of its pixels is 10.67 x 12 on screen.
+    check "$kind: the band of the slide" area_becomes "$work/shot.png" 16 12 1000 80 32 64 128
+    check "  ...its square" area_is "$work/shot.png" 112 120 400 456 224 48 16
+    check "  ...its ellipse" area_is "$work/shot.png" 661 240 789 336 16 192 64
+    check "  ...and the background where it paints nothing" area_is "$work/shot.png" 16 600 1000 760 255 255 255
+    if [ "$kind" = picture.wmf ]; then check "  ...with the metafile module loaded for it" metafile_loaded; fi
+    stop
+  done
+  # As the background it is tiled at its own size, under a slide of 320 x 240
+  # shown at its size in the middle.
+  pack -o "$work/metafile-back.scr" --title "GS Metafile Background" --display none --seconds 30 \
+    --effects none --mute --background "$work/picture.emf" "$c/red.bmp"
+  start "$work/metafile-back.scr"
+  check "a metafile background: the slide" area_becomes "$work/shot.png" 360 300 660 460 200 40 40
+  check "  ...its first tile" area_is "$work/shot.png" 12 12 36 36 224 48 16
+  check "  ...another tile" area_is "$work/shot.png" 204 140 228 164 224 48 16
+  check "  ...an ellipse" area_is "$work/shot.png" 360 140 364 164 16 192 64
+  check "  ...the band" area_is "$work/shot.png" 2 68 94 70 32 64 128
+  stop
+  # A player copied without the module skips metafile slides, said once.
+  mkdir -p "$work/alone"
+  cp "$player" "$work/alone/"
+  player_with_module=$player
+  player="$work/alone/glimmerset-player"
+  pack -o "$work/mixed.scr" --title "GS Mixed" --display stretch --seconds 1 --effects none --mute \
+    --order sequential "$work/picture.wmf" "$c/green.bmp" "$work/picture.emf"
+  start "$work/mixed.scr"
+  check "without the metafile module the other slides play" screen_becomes 40 160 60
+  said_once() { [ "$(grep -c 'no metafile pictures' "$work/stderr")" -eq 1 ]; }
+  # One slide a second: both metafiles come round again meanwhile.
+  check "  ...the player says so once" holds_for 3 said_once
+  check "  ...and goes on" running
+  stop
+  player=$player_with_module
+else
+  failed=$((failed + 1)); echo "FAIL metafile pictures: the fixtures cannot be written"
 fi
 
 # --- xscreensaver's programs line ----------------------------------------------------------

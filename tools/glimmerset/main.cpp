@@ -1,4 +1,5 @@
 // glimmerset: the authoring command line for Glimmerset screen savers.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -23,20 +24,33 @@ const Verb kVerbs[] = {
 void PrintUsage(std::FILE* out) {
   std::fprintf(out, "usage:\n");
   for (const Verb& v : kVerbs) std::fprintf(out, "  glimmerset %s\n", v.usage);
+  std::fprintf(out, "  glimmerset VERB --help\n  glimmerset --version\n");
 }
+
+bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> all = CommandLineArgs(argc, argv);
-  if (all.empty() || all[0] == "--help" || all[0] == "-h") {
+  if (all.empty() || AsksForHelp(all[0])) {
     PrintUsage(all.empty() ? stderr : stdout);
     return all.empty() ? 2 : 0;
+  }
+  if (all[0] == "--version") {
+    std::printf("glimmerset %s\n", GS_VERSION);
+    return 0;
   }
   const std::string& name = all[0];
   for (const Verb& v : kVerbs) {
     if (name != v.name) continue;
     VerbArgs args(all.begin() + 1, all.end());
+    // Help wins over everything else on the line, so that it can be asked
+    // for in the middle of a command being written.
+    if (std::any_of(args.begin(), args.end(), AsksForHelp)) {
+      std::printf("usage: glimmerset %s\n", v.usage);
+      return 0;
+    }
     try {
       return v.run(args);
     } catch (const UsageError& e) {

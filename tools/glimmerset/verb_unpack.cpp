@@ -70,8 +70,9 @@ int RunUnpack(const VerbArgs& arguments) {
     const auto& e = saver.payload.melodies[i];
     outputs.push_back({Numbered("melody", i, e.Ext), payload::MelodyPosition(l, e), e.Size, {}, false});
   }
+  // An empty text is a slot the author left unused: no file for it.
   for (std::size_t i = 0; i < payload::kStringCount; ++i)
-    outputs.push_back({kTextNames[i], 0, 0, saver.payload.strings[i], true});
+    if (!saver.payload.strings[i].empty()) outputs.push_back({kTextNames[i], 0, 0, saver.payload.strings[i], true});
 
   OutputFolder("-o", dir);
   // Nothing already there is overwritten: check every name before writing.
