@@ -36,6 +36,7 @@
 #include <exception>
 #include <thread>
 
+#include "authoring/installed_player.h"
 #include "imaging/picture.h"
 #include "qt/qt_platform.h"
 #include "qt/studio/open_with.h"
@@ -214,7 +215,7 @@ StudioWindow::StudioWindow(QWidget* parent, gs::studio::ThumbnailDecoder thumbna
 
   // A new saver starts with the Windows player installed with the studio.
   gs::studio::SaveOptions options = doc_.Options();
-  options.player = gs::studio::FindInstalledPlayer(QCoreApplication::applicationFilePath().toStdString());
+  options.player = gs::authoring::FindInstalledPlayer(QCoreApplication::applicationFilePath().toStdString());
   doc_.SetOptions(options);
   DocumentChanged({gs::studio::Change::What::kReset});
   resize(1180, 760);
