@@ -30,12 +30,10 @@ screen_w=1024
 screen_h=768
 it_xvfb "$display" -screen 0 ${screen_w}x${screen_h}x24 || it_abort "no X server"
 export DISPLAY=":$display"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$TMPDIR" "$work/photos"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP QT_QPA_PLATFORM
-it_null_sound
+it_private_user
+# The studio is looked at on the X server, whatever platform the caller chose.
+unset QT_QPA_PLATFORM
+mkdir -p "$work/photos"
 
 wait_window() {  # wait_window PATTERN: the id of a visible window whose name matches
   local id
