@@ -122,6 +122,15 @@ authoring::Source SourceOf(const Item& item) {
   return s;
 }
 
+// The payload of the saver at `path` and where its parts lie; throws
+// payload::PayloadError or platform::FileError.
+void ReadSaver(platform::FileSystem& files, const std::string& path, payload::Payload& read, payload::Layout& layout) {
+  payload::FileSource file(files.OpenRead(path));
+  read = payload::ReadPayload(file);
+  layout = payload::MakeLayout(read.header);
+  file.Close();
+}
+
 }  // namespace
 
 int Percent(const SaveStatus& status) {
@@ -178,10 +187,7 @@ void Document::Open(const std::string& path) {
   payload::Payload read;
   payload::Layout layout;
   try {
-    payload::FileSource file(files_.OpenRead(path));
-    read = payload::ReadPayload(file);
-    layout = payload::MakeLayout(read.header);
-    file.Close();
+    ReadSaver(files_, path, read, layout);
   } catch (const payload::PayloadError& e) {
     throw DocumentError("'" + path + "' is not a saver: " + e.what());
   } catch (const platform::FileError& e) {
@@ -643,10 +649,7 @@ void Document::FinishSave(SaveJob& job) {
   payload::Payload read;
   payload::Layout layout;
   try {
-    payload::FileSource file(files_.OpenRead(path));
-    read = payload::ReadPayload(file);
-    layout = payload::MakeLayout(read.header);
-    file.Close();
+    ReadSaver(files_, path, read, layout);
   } catch (const std::exception& e) {
     throw DocumentError("'" + path + "' was written but cannot be read back: " + e.what());
   }
