@@ -44,6 +44,13 @@ wait_window() {  # wait_window PATTERN: the id of a visible window whose name ma
   done
   return 1
 }
+type_into() {  # type_into WINDOW TEXT: the text typed over the focused field, then Return
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$2"
+  xdotool key --clearmodifiers Return
+}
 
 # Two photos of plain colours, so that the played show can be told by a pixel.
 convert -size 320x240 xc:'rgb(200,40,40)' -quality 95 "$work/photos/red one.jpg"
@@ -60,13 +67,7 @@ if [ -n "$win" ]; then
   dialog=""
   dialog=$(wait_window "^Save saver") || true
   check "Ctrl+S asks where to save a new saver" test -n "$dialog"
-  if [ -n "$dialog" ]; then
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.5
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$HOME/Family"
-    xdotool key --clearmodifiers Return
-  fi
+  [ -n "$dialog" ] && type_into "$dialog" "$HOME/Family"
   # A native build has no Windows player beside the studio: it asks for the
   # program the saver starts with, and any file will do for the Linux player.
   windows_player="$root/build/win64/bin/glimmerset-player.scr"
@@ -78,13 +79,7 @@ if [ -n "$win" ]; then
     asked=""
     asked=$(wait_window "^Windows player") || true
     check "with no Windows player installed, the studio asks for one" test -n "$asked"
-    if [ -n "$asked" ]; then
-      xdotool windowfocus --sync "$asked" 2>/dev/null || true
-      sleep 0.5
-      xdotool key --clearmodifiers ctrl+a
-      xdotool type --delay 20 "$windows_player"
-      xdotool key --clearmodifiers Return
-    fi
+    [ -n "$asked" ] && type_into "$asked" "$windows_player"
   fi
   check "the saver is written under the name typed" wait_for 20 test -s "$HOME/Family.scr"
   saved_title() { xdotool getwindowname "$win" | grep -q '^Family.scr - Glimmerset Studio$'; }
