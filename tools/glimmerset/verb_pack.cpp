@@ -78,7 +78,7 @@ std::string EffectList(const std::optional<std::string>& value) {
 std::string FindPlayer(std::optional<std::string> given) {
   if (given) return *given;
   const std::string self = ProgramPath();
-  std::string found = authoring::FindInstalledPlayer(self);
+  const std::string found = authoring::FindInstalledPlayer(self);
   if (!found.empty()) return found;
   std::string looked;
   for (const std::string& place : authoring::InstalledPlayerPlaces(self))
