@@ -63,11 +63,11 @@ void QtTimer::Tick() {
   }
   if (held_) return;
   held_ = true;
-  p_.Deliver([this](platform::PlatformEvents& events) {
+  p_.Deliver([this, tick = tick_](platform::PlatformEvents& events) {
     // Switched off meanwhile, the timer has nothing more to say.
     if (!held_) return;
     held_ = false;
-    (events.*tick_)();
+    (events.*tick)();
   });
 }
 
