@@ -397,6 +397,33 @@ TEST_F(Platform, AReplayedPlayThatCannotStartIsReportedAsFailed) {
   p.SetEvents(nullptr);
 }
 
+// A video needs the player at once, also before the first picture: the
+// recorded calls go to the player first, so its open ends the melody's play
+// as the player's own rules say.
+TEST_F(Platform, AVideoOpenedBeforeTheFirstPictureFollowsTheRecordedCalls) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p, panel, MediaModuleFolders());
+  media.SetFileName(WriteWav(dir_.path()));
+  media.Open();
+  media.Play();
+  media.SetNotify(true);
+  EXPECT_FALSE(media.ModuleLoaded());
+  media.SetFileName((dir_.path() + "/missing.avi").toStdString());
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_TRUE(media.ModuleLoaded());
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Aborted});
+  // Nothing recorded is made a second time once the picture is on screen.
+  p.FirstPictureShown();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Aborted});
+  EXPECT_FALSE(media.IsOpen());
+  p.SetEvents(nullptr);
+}
+
 // Without the module the recorded melody never opens: its play fails once
 // the picture is on screen, and nothing is left open.
 TEST_F(Platform, AMelodyRecordedWithoutTheModuleFailsAfterTheFirstPicture) {
