@@ -800,5 +800,30 @@ TEST_F(Platform, TheSoundLibrariesComplaintsAreSaidOnce) {
   EXPECT_EXIT(std::_Exit(SoundComplaintsAreSaidOnce(dir_.path()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
+// A missing module is said once: at the replay of the melody recorded
+// before the first picture, and not again at the melodies after it.
+TEST_F(Platform, AMissingMediaModuleIsSaidOnce) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p, panel, {dir_.path().toStdString()});
+  const std::string said = StandardErrorOf(dir_.path(), [&] {
+    media.SetFileName(WriteWav(dir_.path()));
+    media.Open();
+    media.Play();
+    p.FirstPictureShown();
+    WaitFor([&] { return !log.media.empty(); }, 5000);
+    for (int melody = 0; melody < 3; ++melody) {
+      EXPECT_THROW(media.Open(), platform::MediaError);
+    }
+  });
+  EXPECT_EQ(Lines(said, "glimmerset-player: no melodies or videos:"), 1) << said;
+  EXPECT_EQ(Lines(said, "glimmerset-media.so"), 1) << said;
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Failed});
+  p.SetEvents(nullptr);
+}
+
 }  // namespace
 }  // namespace gs::qt
