@@ -159,6 +159,13 @@ if [ -x build/native/bin/glimmerset-player ]; then
   count_integration "Linux player in real hosts" "$log"
   rm -f "$log"
 fi
+if [ -x build/native/bin/glimmerset-studio ]; then
+  step "integration test of Glimmerset Studio under Xvfb"
+  log=$(mktemp)
+  bash "$root/tests/qt/studio_integration.sh" build/native 2>&1 | tee "$log"
+  count_integration "Studio integration" "$log"
+  rm -f "$log"
+fi
 build native-asan && { step "test native-asan"; run_ctest native-asan build/native-asan; }
 
 # The Windows builds link libjpeg-turbo and giflib cross-built from Debian's

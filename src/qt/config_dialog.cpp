@@ -19,6 +19,7 @@
 #include "settings/config_panel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace gs::qt {
 namespace {
@@ -34,7 +35,8 @@ QLabel* Buddy(const char* caption, QWidget* control) {
 
 }  // namespace
 
-ConfigWidgets::ConfigWidgets(QtPlatform& platform, QWidget* parent, QtImage& demo) : QWidget(parent), p(platform) {
+ConfigWidgets::ConfigWidgets(Sender sender, QWidget* parent, QtImage& demo)
+    : QWidget(parent), send(std::move(sender)) {
   pages = new QTabWidget;
 
   // Images.
@@ -91,7 +93,7 @@ ConfigWidgets::ConfigWidgets(QtPlatform& platform, QWidget* parent, QtImage& dem
   demo.move(2, 2);
   demo.show();
   select_all = new QPushButton(QStringLiteral("Select All"));
-  auto* select_none = new QPushButton(QStringLiteral("Select None"));
+  select_none = new QPushButton(QStringLiteral("Select None"));
   auto* use = new QGroupBox(QStringLiteral("Use Effects"));
   auto* use_grid = new QGridLayout(use);
   use_grid->addWidget(effects, 0, 0, 1, 2);
@@ -147,7 +149,7 @@ ConfigWidgets::ConfigWidgets(QtPlatform& platform, QWidget* parent, QtImage& dem
 
 
 void ConfigWidgets::Send(platform::PanelCommand command) {
-  if (platform::PlatformEvents* events = p.Events()) events->OnPanelCommand(command);
+  if (send) send(command);
 }
 
 void ConfigWidgets::keyPressEvent(QKeyEvent* event) {
@@ -161,7 +163,13 @@ void ConfigWidgets::keyPressEvent(QKeyEvent* event) {
 
 // ------------------------------------------------------------ panel
 
-QtConfigPanel::QtConfigPanel(QtPlatform& p) : p_(p), unparented_demo_(std::make_unique<QtImage>(nullptr)) {
+QtConfigPanel::QtConfigPanel(QtPlatform& p)
+    : QtConfigPanel([&p](platform::PanelCommand command) {
+        if (platform::PlatformEvents* events = p.Events()) events->OnPanelCommand(command);
+      }) {}
+
+QtConfigPanel::QtConfigPanel(ConfigWidgets::Sender send)
+    : send_(std::move(send)), unparented_demo_(std::make_unique<QtImage>(nullptr)) {
   demo_ = unparented_demo_.get();
   demo_->Resize(kDemoWidth, kDemoHeight);
 }
@@ -170,7 +178,7 @@ QtConfigPanel::~QtConfigPanel() = default;
 
 ConfigWidgets& QtConfigPanel::Build(QWidget* parent) {
   if (widgets_) return *widgets_;
-  widgets_ = new ConfigWidgets(p_, parent, *demo_);
+  widgets_ = new ConfigWidgets(send_, parent, *demo_);
   (void)unparented_demo_.release();  // the bevel owns it now
   widgets_->seconds->setValue(seconds_);
   widgets_->order->setCurrentIndex(order_);

@@ -4,6 +4,7 @@
 // captions and accelerators of the Windows dialogs.
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,16 @@ namespace gs::qt {
 // The panel's controls; made only when the dialog is shown, since building
 // a widget tree with text loads fonts and styles, which a show does not
 // need before its first picture.
+// The buttons and the list report to `send`, which is the player's event
+// sink in the dialog and the studio's own handler in its settings page.
 struct ConfigWidgets : QWidget {
-  ConfigWidgets(QtPlatform& p, QWidget* parent, QtImage& demo);
+  using Sender = std::function<void(platform::PanelCommand)>;
+  ConfigWidgets(Sender send, QWidget* parent, QtImage& demo);
   void keyPressEvent(QKeyEvent* event) override;
   void Send(platform::PanelCommand command);
 
-  QtPlatform& p;
+  Sender send;
+  QPushButton* select_none;
   QTabWidget* pages;
   QSpinBox* seconds;
   QComboBox* order;
@@ -52,6 +57,8 @@ struct ConfigWidgets : QWidget {
 class QtConfigPanel : public platform::ConfigPanel {
  public:
   explicit QtConfigPanel(QtPlatform& p);
+  // A panel of a window other than the player's, whose commands go to `send`.
+  explicit QtConfigPanel(ConfigWidgets::Sender send);
   ~QtConfigPanel() override;
   QtConfigPanel(const QtConfigPanel&) = delete;
   QtConfigPanel& operator=(const QtConfigPanel&) = delete;
@@ -89,7 +96,7 @@ class QtConfigPanel : public platform::ConfigPanel {
   void ShowNames();
   void ShowChecks();
 
-  QtPlatform& p_;
+  ConfigWidgets::Sender send_;
   ConfigWidgets* widgets_ = nullptr;  // owned by its parent
   QtImage* demo_;                      // owned by widgets_ once built
   std::unique_ptr<QtImage> unparented_demo_;

@@ -30,6 +30,24 @@ QString FromWindows1252(const std::string& bytes) {
   return out;
 }
 
+std::string ToWindows1252(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(text.size()));
+  for (QChar qc : text) {
+    const char16_t c = qc.unicode();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char byte = '?';
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+      if (kHigh[i] == c && c != 0xFFFD) byte = static_cast<char>(0x80 + i);
+    }
+    out += byte;
+  }
+  return out;
+}
+
 std::string SafeFileName(const std::string& title) {
   constexpr std::size_t kMax = 80;
   std::string name;

@@ -10,6 +10,9 @@ namespace gs::qt {
 // Windows-1252 bytes as text: Latin-1 except for 0x80-0x9F, where the code
 // page has typographic marks (and five unassigned bytes, kept as U+FFFD).
 QString FromWindows1252(const std::string& bytes);
+// Text as Windows-1252 bytes, for texts written into a saver; a character
+// the code page does not have becomes '?'.
+std::string ToWindows1252(const QString& text);
 
 // A file name for `title`: letters, digits, blank, '-', '_' and '.' stay,
 // anything else becomes '_'; no leading dot, at most 80 characters, never

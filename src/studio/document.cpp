@@ -371,6 +371,39 @@ std::vector<Refusal> Document::AddFiles(List list, const std::vector<std::string
   return refused;
 }
 
+std::vector<Refusal> Document::AddFiles(const std::vector<std::string>& pictures, int at,
+                                       const std::vector<std::string>& melodies) {
+  std::vector<Refusal> refused;
+  auto check = [&](List list, const std::vector<std::string>& paths, int row) {
+    const authoring::Role role = list == List::kMelodies ? authoring::Role::Melody : authoring::Role::Item;
+    const int size = static_cast<int>(Items(list).size());
+    int next = row < 0 || row > size ? size : row;
+    std::vector<std::pair<int, ItemPtr>> rows;
+    for (const std::string& path : paths) {
+      std::shared_ptr<Item> item;
+      if (auto refusal = Check(role, path, item))
+        refused.push_back(std::move(*refusal));
+      else
+        rows.emplace_back(next++, std::move(item));
+    }
+    return rows;
+  };
+  const auto p = check(List::kPictures, pictures, at);
+  const auto m = check(List::kMelodies, melodies, -1);
+  if (p.empty() && m.empty()) return refused;
+  undo_.Push(std::make_unique<Edit>(
+      "Add " + Plural(p.size() + m.size(), "file", "files"),
+      [this, p, m] {
+        InsertRows(List::kPictures, p);
+        InsertRows(List::kMelodies, m);
+      },
+      [this, p, m] {
+        RemoveRows(List::kMelodies, m);
+        RemoveRows(List::kPictures, p);
+      }));
+  return refused;
+}
+
 void Document::Remove(List list, std::vector<int> rows) {
   const std::vector<ItemPtr>& items = Items(list);
   rows = SortedRows(std::move(rows), items.size());

@@ -195,6 +195,10 @@ class Document {
   // cannot be converted is refused with the reason, the others are added
   // as one edit. Returns the refusals.
   std::vector<Refusal> AddFiles(List list, const std::vector<std::string>& paths, int at = -1);
+  // Pictures and videos at row `at` of theirs and melodies at the end of
+  // theirs, as one edit: what one drop from a file manager brings.
+  std::vector<Refusal> AddFiles(const std::vector<std::string>& pictures, int at,
+                                const std::vector<std::string>& melodies);
   // Removes the rows (any order, repeats ignored) as one edit.
   void Remove(List list, std::vector<int> rows);
   // Moves the rows, keeping their order, so that the first of them lands

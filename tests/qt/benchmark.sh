@@ -11,7 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build/native}" && pwd)"
 big_mb="${BIG_MB:-1024}"
-# shellcheck source=../support/integration_helpers.sh
+# shellcheck source-path=SCRIPTDIR source=../support/integration_helpers.sh
 source "$root/tests/support/integration_helpers.sh"
 it_begin gs-qt-bench
 

@@ -17,7 +17,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-# shellcheck source=../support/integration_helpers.sh
+# shellcheck source-path=SCRIPTDIR source=../support/integration_helpers.sh
 source "$root/tests/support/integration_helpers.sh"
 build="$(cd "${1:-$root/build/native}" && pwd)"
 for f in "$build/bin/glimmerset-player" "$build/bin/glimmerset"; do
@@ -69,7 +69,6 @@ display=$(it_free_display 400 499) || it_abort "no free X display"
 w0=640 h0=480 w1=480 h1=360
 # -ac: the hosts' user, not the one that started the server, connects.
 it_xvfb "$display" -ac -screen 0 ${w0}x${h0}x24 -screen 1 ${w1}x${h1}x24 || it_abort "no X server"
-xvfb_main=$xvfb_pid
 
 user_env=(env -i HOME="$work/home" USER="$user" LOGNAME="$user" DISPLAY=":$display"
   PATH="$work/bin:/usr/local/bin:/usr/bin:/bin" BROWSER="$work/bin/xdg-open"
@@ -130,7 +129,8 @@ xss_command() { xss timeout 10 xscreensaver-command "$@" >>"$work/xscreensaver-c
 wait_for 15 xss_command -version || note "xscreensaver did not answer: $(tail -5 "$work/xscreensaver.log")"
 
 xss_command -activate || true
-check "xscreensaver: -activate starts one player per screen" wait_for 20 eval '[ "$(player_count)" -eq 2 ]'
+players_are() { [ "$(player_count)" -eq "$1" ]; }
+check "xscreensaver: -activate starts one player per screen" wait_for 20 players_are 2
 check "  ...and each screen shows the saver's picture" both_screens_show 200 40 40
 check "  ...and no address is opened" nothing_opened
 
@@ -183,7 +183,7 @@ lock_shows() {  # lock_shows SECONDS R G B
   shot_becomes "$1" "$work/lock.png" ":$display.0" screen_is "$w0" "$h0" "$2" "$3" "$4"
 }
 
-check "xsecurelock: its saver is the player" wait_for 20 eval '[ "$(player_count)" -eq 1 ]'
+check "xsecurelock: its saver is the player" wait_for 20 players_are 1
 check "  ...showing the saver's picture" lock_shows 20 200 40 40
 first=$(players)
 lock_shows 20 40 160 60 >/dev/null || true

@@ -13,7 +13,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-# shellcheck source=../support/integration_helpers.sh
+# shellcheck source-path=SCRIPTDIR source=../support/integration_helpers.sh
 source "$root/tests/support/integration_helpers.sh"
 build="$(cd "${1:-$root/build/native}" && pwd)"
 player="$build/bin/glimmerset-player"

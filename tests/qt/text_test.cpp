@@ -12,6 +12,34 @@ TEST(Windows1252, DecodesTheMarksAndLatin1) {
   EXPECT_EQ(FromWindows1252("\x81\x8D"), QString::fromUtf8("\uFFFD\uFFFD"));
 }
 
+struct EncodeCase {
+  const char* utf8;
+  std::string bytes;
+};
+
+class ToCodePage : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(ToCodePage, WritesWhatTheSaverReadsBack) {
+  const EncodeCase& c = GetParam();
+  EXPECT_EQ(ToWindows1252(QString::fromUtf8(c.utf8)), c.bytes);
+}
+
+// The unassigned bytes and characters outside the code page become '?', so
+// that what is written never decodes as something else.
+INSTANTIATE_TEST_SUITE_P(Texts, ToCodePage,
+                         ::testing::Values(EncodeCase{"plain", "plain"},
+                                           EncodeCase{"\u20AC \u2026 \u201Cq\u201D \u2122", "\x80 \x85 \x93q\x94 \x99"},
+                                           EncodeCase{"caf\u00E9 \u00FF \u00A0", "caf\xE9 \xFF \xA0"},
+                                           EncodeCase{"\u0080\u009F", "??"}, EncodeCase{"\uFFFD\u65E5", "??"}));
+
+TEST(Windows1252, RoundTripsEveryAssignedByte) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) {
+    if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += static_cast<char>(b);
+  }
+  EXPECT_EQ(ToWindows1252(FromWindows1252(all)), all);
+}
+
 struct NameCase {
   std::string title;
   std::string expected_start;

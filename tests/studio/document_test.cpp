@@ -324,6 +324,28 @@ TEST_F(DocumentTest, FilesThatCannotGoInAreRefusedOneByOneAndTheOthersAdded) {
   EXPECT_EQ(doc.Undo().Count(), 1u);
 }
 
+TEST_F(DocumentTest, PicturesAndMelodiesDroppedTogetherAreOneEdit) {
+  Fill();
+  const std::size_t edits = doc.Undo().Count();
+  const std::string before = State();
+  WriteFile(dir / "bad.wav", Text("not a melody"));
+  const std::vector<Refusal> refused =
+      doc.AddFiles({Picture("x.bmp"), Picture("y.bmp")}, 1, {Melody("m3.wav"), dir / "bad.wav"});
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].path, dir / "bad.wav");
+  EXPECT_EQ(Names(doc.Pictures()), "a.bmp,x.bmp,y.bmp,b.bmp,c.bmp,d.bmp,e.bmp");
+  EXPECT_EQ(Names(doc.Melodies()), "m1.wav,m2.wav,m3.wav");
+  EXPECT_EQ(doc.Undo().Count(), edits + 1);
+  doc.Undo().Undo();
+  EXPECT_EQ(State(), before);
+  doc.Undo().Redo();
+  EXPECT_EQ(Names(doc.Pictures()), "a.bmp,x.bmp,y.bmp,b.bmp,c.bmp,d.bmp,e.bmp");
+  EXPECT_EQ(Names(doc.Melodies()), "m1.wav,m2.wav,m3.wav");
+  // Nothing addable of either kind: no edit.
+  EXPECT_EQ(doc.AddFiles({dir / "bad.wav"}, -1, {dir / "bad.wav"}).size(), 2u);
+  EXPECT_EQ(doc.Undo().Count(), edits + 1);
+}
+
 TEST_F(DocumentTest, NothingAddableIsNoEdit) {
   const std::string text = dir / "notes.txt";
   WriteFile(text, Text("hello"));

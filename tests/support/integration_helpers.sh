@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers shared by the integration scripts (sourced, not run): a private
 # work folder and X display, programs started in the background and ended
 # on every path, waiting for what is looked for instead of a fixed time,
@@ -103,6 +104,7 @@ running() { kill -0 "$pid" 2>/dev/null; }
 ended_within() {  # ended_within SECONDS: the program ended; its status in $status
   wait_for "$1" eval '! running' || return 1
   status=0
+  # shellcheck disable=SC2034  # read by the sourcing script
   wait "$pid" 2>/dev/null || status=$?
   return 0
 }
@@ -158,6 +160,7 @@ it_null_sound() {  # no sound card here: a null ALSA device lets melodies play s
 }
 it_url_recorder() {  # it_url_recorder BIN_DIR LOG: an xdg-open in BIN_DIR that appends each address to LOG
   mkdir -p "$1"
+  # shellcheck disable=SC2016  # $1 is the stand-in's own argument
   printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$2" >"$1/xdg-open"
   chmod +x "$1/xdg-open"
 }

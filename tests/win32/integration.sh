@@ -13,7 +13,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-# shellcheck source=../support/integration_helpers.sh
+# shellcheck source-path=SCRIPTDIR source=../support/integration_helpers.sh
 source "$root/tests/support/integration_helpers.sh"
 win_build="$(cd "${1:-$root/build/win64}" && pwd)"
 tool="$(realpath "${2:-$root/build/native/bin/glimmerset}")"

@@ -1,0 +1,68 @@
+#pragma once
+// The selected slide as the show draws it, at the shape of a chosen screen:
+// the background (gradient or tiled picture) and the picture fitted by the
+// display mode, composed by the core's own functions.
+#include <QWidget>
+#include <optional>
+
+#include "gfx/bitmap.h"
+#include "imaging/picture.h"
+#include "platform/files.h"
+#include "studio/document.h"
+
+namespace gs::qt {
+class QtImage;
+}
+
+namespace gs::qt::studio {
+
+// The screens the preview offers: the slide is composed at the screen's
+// size, as the show composes it (a picture that is not resized keeps its
+// size on the screen), and then shown smaller.
+struct ScreenShape {
+  const char* caption;
+  int width;
+  int height;
+};
+inline constexpr ScreenShape kScreenShapes[] = {
+    {"16:9 (1920 x 1080)", 1920, 1080}, {"16:10 (1920 x 1200)", 1920, 1200}, {"4:3 (1024 x 768)", 1024, 768}};
+
+// The slide on a width x height screen with the author's display mode and
+// gradient. `picture` is null for a video or a picture that cannot be read
+// (the background alone), `background` null when the saver has none.
+gfx::Bitmap ComposeSlide(const gs::studio::Defaults& defaults, const imaging::Picture* picture,
+                         const imaging::Picture* background, int width, int height);
+
+// The bytes of an item, wherever the document keeps them.
+std::vector<std::uint8_t> ItemBytes(platform::FileSystem& files, const gs::studio::ItemSource& source);
+
+class SlidePreview : public QWidget {
+ public:
+  explicit SlidePreview(platform::FileSystem& files, QWidget* parent = nullptr);
+  // The slide `picture` (null: none selected, the background alone).
+  void SetSlide(const gs::studio::Defaults& defaults, gs::studio::ItemPtr picture, gs::studio::ItemPtr background);
+  void SetShape(int shape_index);
+  int Shape() const { return shape_; }
+  // The control that shows the composed slide.
+  QtImage& Image() { return *image_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Compose();
+  const imaging::Picture* Decoded(const gs::studio::ItemPtr& item, std::optional<imaging::Picture>& cache,
+                                  std::optional<gs::studio::ItemSource>& key);
+
+  platform::FileSystem& files_;
+  QtImage* image_;
+  gs::studio::Defaults defaults_;
+  gs::studio::ItemPtr picture_item_, background_item_;
+  int shape_ = 0;
+  // Where the last pictures decoded were read from, so that an edit of the
+  // settings does not decode them again (a save moves an item's bytes).
+  std::optional<gs::studio::ItemSource> picture_key_, background_key_;
+  std::optional<imaging::Picture> picture_, background_;
+};
+
+}  // namespace gs::qt::studio
