@@ -44,12 +44,15 @@ std::vector<std::string> MediaModuleFolders() {
   return {folder.string(), (folder / GS_MEDIA_MODULE_FROM_BIN).lexically_normal().string()};
 }
 
-bool ModuleMedia::Recording() const { return !player_ && !unavailable_ && p_.BeforeFirstPicture(); }
+ModuleMedia::ModuleMedia(QtPlatform& platform, QtVideoPanel& panel, std::vector<std::string> folders)
+    : ModuleMedia(platform.Gate(), panel, std::move(folders)) {}
+
+bool ModuleMedia::Recording() const { return !player_ && !unavailable_ && gate_.BeforeFirstPicture(); }
 
 void ModuleMedia::Record(CallKind kind, std::function<void(platform::MediaPlayer&)> run) {
   if (!replay_queued_) {
     replay_queued_ = true;
-    p_.AfterFirstPicture([this] { Replay(); });
+    gate_.AfterFirstPicture([this] { Replay(); });
   }
   recorded_.push_back({kind, std::move(run)});
 }
@@ -167,12 +170,12 @@ void ModuleMedia::SetDisplayRect(const gfx::Rect& rect) {
 
 void ModuleMedia::Complete(platform::MediaResult result) {
   last_ = result;
-  p_.Deliver([result](platform::PlatformEvents& events) { events.OnMediaNotify(result); });
+  gate_.Deliver([result](platform::PlatformEvents& events) { events.OnMediaNotify(result); });
 }
 
-void ModuleMedia::AfterFirstPicture(std::function<void()> work) { p_.AfterFirstPicture(std::move(work)); }
-void ModuleMedia::BeginBlocking() { p_.BeginBlocking(); }
-void ModuleMedia::EndBlocking() { p_.EndBlocking(); }
+void ModuleMedia::AfterFirstPicture(std::function<void()> work) { gate_.AfterFirstPicture(std::move(work)); }
+void ModuleMedia::BeginBlocking() { gate_.BeginBlocking(); }
+void ModuleMedia::EndBlocking() { gate_.EndBlocking(); }
 QWidget* ModuleMedia::VideoWidget() { return panel_.Widget(); }
 
 bool ModuleMedia::IsVideoFile(const std::string& path) { return payload::IsVideoExt(platform::FileExtension(path)); }

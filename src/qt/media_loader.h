@@ -9,6 +9,7 @@
 
 namespace gs::qt {
 
+class DeliveryGate;
 class QtPlatform;
 class QtVideoPanel;
 
@@ -32,8 +33,12 @@ std::vector<std::string> MediaModuleFolders();
 // melodies and videos.
 class ModuleMedia final : public platform::MediaPlayer, private MediaHost {
  public:
-  ModuleMedia(QtPlatform& p, QtVideoPanel& panel, std::vector<std::string> folders)
-      : p_(p), panel_(panel), folders_(std::move(folders)) {}
+  // Completions go to the core through `gate`, and the module's video
+  // widget is made inside `panel`.
+  ModuleMedia(DeliveryGate& gate, QtVideoPanel& panel, std::vector<std::string> folders)
+      : gate_(gate), panel_(panel), folders_(std::move(folders)) {}
+  // With the gate of `platform`.
+  ModuleMedia(QtPlatform& platform, QtVideoPanel& panel, std::vector<std::string> folders);
 
   void SetNotify(bool notify) override;
   void Close() override;
@@ -72,7 +77,7 @@ class ModuleMedia final : public platform::MediaPlayer, private MediaHost {
   // The module's player, made on the first use (MediaError without it).
   platform::MediaPlayer& Loaded();
 
-  QtPlatform& p_;
+  DeliveryGate& gate_;
   QtVideoPanel& panel_;
   std::vector<std::string> folders_;
   std::unique_ptr<platform::MediaPlayer> player_;
