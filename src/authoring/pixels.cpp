@@ -47,6 +47,17 @@ Taps AreaTaps(int in, int out) {
   return t;
 }
 
+// CMYK to RGB by the textbook formula, in place, for pictures without a
+// usable profile.
+void PlainCmykToRgb(std::vector<std::uint8_t>& cmyk) {
+  for (std::size_t i = 0; i < cmyk.size(); i += 4) {
+    std::uint8_t* p = cmyk.data() + i;
+    const unsigned k = 255u - p[3];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(((255u - p[c]) * k + 127) / 255);
+    p[3] = 255;
+  }
+}
+
 }  // namespace
 
 Raster Shrink(Raster in, int width, int height) {
@@ -269,14 +280,7 @@ void CmykToRgb(Raster& raster) {
       }
     }
   }
-  if (!done) {
-    for (std::size_t i = 0; i < raster.rgba.size(); i += 4) {
-      std::uint8_t* p = raster.rgba.data() + i;
-      const unsigned k = 255u - p[3];
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(((255u - p[c]) * k + 127) / 255);
-      p[3] = 255;
-    }
-  }
+  if (!done) PlainCmykToRgb(raster.rgba);
   raster.icc.clear();
   raster.alpha = false;
 }
@@ -292,12 +296,7 @@ bool ToSrgb(Raster& raster) {
   return false;
 }
 void CmykToRgb(Raster& raster) {
-  for (std::size_t i = 0; i < raster.rgba.size(); i += 4) {
-    std::uint8_t* p = raster.rgba.data() + i;
-    const unsigned k = 255u - p[3];
-    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(((255u - p[c]) * k + 127) / 255);
-    p[3] = 255;
-  }
+  PlainCmykToRgb(raster.rgba);
   raster.icc.clear();
   raster.alpha = false;
 }

@@ -75,11 +75,6 @@ std::string FileName(const std::string& path) {
 // Paths are UTF-8 whatever the system's code page.
 std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
 
-std::string Utf8Of(const std::filesystem::path& path) {
-  const std::u8string s = path.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;
@@ -127,6 +122,15 @@ authoring::Source SourceOf(const Item& item) {
   return s;
 }
 
+// The payload of the saver at `path` and where its parts lie; throws
+// payload::PayloadError or platform::FileError.
+void ReadSaver(platform::FileSystem& files, const std::string& path, payload::Payload& read, payload::Layout& layout) {
+  payload::FileSource file(files.OpenRead(path));
+  read = payload::ReadPayload(file);
+  layout = payload::MakeLayout(read.header);
+  file.Close();
+}
+
 }  // namespace
 
 int Percent(const SaveStatus& status) {
@@ -137,20 +141,6 @@ int Percent(const SaveStatus& status) {
     return status.total > 0 ? static_cast<int>(std::int64_t{70} * status.done / status.total) : 0;
   if (status.bytes_total <= 0) return 100;
   return 70 + static_cast<int>(30 * status.bytes_done / status.bytes_total);
-}
-
-std::string FindInstalledPlayer(const std::string& program_path) {
-  if (program_path.empty()) return {};
-  const std::filesystem::path dir = PathOf(program_path).parent_path();
-  std::vector<std::filesystem::path> places = {dir / "glimmerset-player.scr"};
-#ifndef _WIN32
-  places.push_back(dir.parent_path() / "share" / "glimmerset" / "glimmerset-player.scr");
-#endif
-  for (const std::filesystem::path& place : places) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(place, ec)) return Utf8Of(place);
-  }
-  return {};
 }
 
 Document::Document(platform::FileSystem& files) : files_(files) {
@@ -197,10 +187,7 @@ void Document::Open(const std::string& path) {
   payload::Payload read;
   payload::Layout layout;
   try {
-    payload::FileSource file(files_.OpenRead(path));
-    read = payload::ReadPayload(file);
-    layout = payload::MakeLayout(read.header);
-    file.Close();
+    ReadSaver(files_, path, read, layout);
   } catch (const payload::PayloadError& e) {
     throw DocumentError("'" + path + "' is not a saver: " + e.what());
   } catch (const platform::FileError& e) {
@@ -662,10 +649,7 @@ void Document::FinishSave(SaveJob& job) {
   payload::Payload read;
   payload::Layout layout;
   try {
-    payload::FileSource file(files_.OpenRead(path));
-    read = payload::ReadPayload(file);
-    layout = payload::MakeLayout(read.header);
-    file.Close();
+    ReadSaver(files_, path, read, layout);
   } catch (const std::exception& e) {
     throw DocumentError("'" + path + "' was written but cannot be read back: " + e.what());
   }

@@ -149,13 +149,6 @@ struct Change {
 
 class SaveJob;
 
-// The player a new saver starts with, found as `glimmerset pack` finds it
-// from the program at `program_path` (the studio's own file): the Windows
-// player glimmerset-player.scr beside it, or, elsewhere than on Windows,
-// ../share/glimmerset/glimmerset-player.scr from its folder. "" when none
-// is installed; the window then asks for one.
-std::string FindInstalledPlayer(const std::string& program_path);
-
 class Document {
  public:
   // An empty saver: no items, the title "New Saver", every effect allowed,

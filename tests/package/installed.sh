@@ -129,12 +129,7 @@ check "  ...of a type the studio's desktop entry names" saver_type_in_entry
 display=$(it_free_display 120 149) || it_abort "no free X display"
 it_xvfb "$display" -screen 0 1024x768x24 || it_abort "no X server"
 export DISPLAY=":$display"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$TMPDIR"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
-it_null_sound
+it_private_user
 
 # Started directly, not under timeout(1), so that $pid is the player whose
 # memory map is read below; the clean-up ends it on every path.

@@ -32,12 +32,7 @@ screen_w=1024
 screen_h=768
 it_xvfb "$display" -screen 0 ${screen_w}x${screen_h}x24 || it_abort "no X server"
 export DISPLAY=":$display"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$TMPDIR"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
-it_null_sound
+it_private_user
 temp_dir="$TMPDIR/glimmerset-$(id -u)"
 # Each player copies into a folder of its own inside the user's one.
 copy_exists() { compgen -G "$temp_dir/run-*/$1" >/dev/null; }

@@ -13,90 +13,50 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source-path=SCRIPTDIR source=../support/integration_helpers.sh
+source "$root/tests/support/integration_helpers.sh"
 build="$(cd "${1:-$root/build/native}" && pwd)"
 studio="$build/bin/glimmerset-studio"
 player="$build/bin/glimmerset-player"
 for f in "$studio" "$player"; do
-  [ -x "$f" ] || { echo "studio integration: missing $f" >&2; echo "0 passed, 1 failed"; exit 1; }
+  [ -x "$f" ] || it_abort "missing $f"
 done
-for c in Xvfb xwd convert xdotool timeout; do
-  command -v "$c" >/dev/null || { echo "studio integration: $c is missing (scripts/setup-deps.sh)" >&2; echo "0 passed, 1 failed"; exit 1; }
-done
+it_require Xvfb xwd convert xdotool timeout
 
-work="$(mktemp -d /tmp/gs-studio-it.XXXXXX)"
-xvfb_pid=""
-started=()
-cleanup() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  case "$work" in
-    /tmp/gs-studio-it.?*) rm -rf -- "$work" ;;
-  esac
-}
-trap cleanup EXIT
+it_begin gs-studio-it
 
-display=""
-for n in $(seq 292 392); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "studio integration: no free X display" >&2; echo "0 passed, 1 failed"; exit 1; }
+display=$(it_free_display 292 392) || it_abort "no free X display"
 screen_w=1024
 screen_h=768
-Xvfb ":$display" -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+it_xvfb "$display" -screen 0 ${screen_w}x${screen_h}x24 || it_abort "no X server"
 export DISPLAY=":$display"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$TMPDIR" "$work/photos"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP QT_QPA_PLATFORM
-printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"
-export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf"
+it_private_user
+# The studio is looked at on the X server, whatever platform the caller chose.
+unset QT_QPA_PLATFORM
+mkdir -p "$work/photos"
 
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "PASS $name"
-  else
-    failed=$((failed + 1)); echo "FAIL $name"
-  fi
-}
-shot() { xwd -root -silent | convert xwd:- "$1"; }
-pixel() {  # pixel FILE X Y -> "r g b"
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
-}
-near() {  # near "r g b" R G B: within 12 per channel
-  local r g b
-  read -r r g b <<<"$1"
-  [ -n "${r:-}" ] && [ $(((r - $2) ** 2 < 145 && (g - $3) ** 2 < 145 && (b - $4) ** 2 < 145)) -eq 1 ]
-}
 wait_window() {  # wait_window PATTERN: the id of a visible window whose name matches
-  local i id
-  for i in $(seq 150); do
+  local id
+  for _ in $(seq 150); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
 }
-wait_file() {  # wait_file PATH: within 20 s
-  local i
-  for i in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
+type_into() {  # type_into WINDOW TEXT: the text typed over the focused field, then Return
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$2"
+  xdotool key --clearmodifiers Return
 }
 
 # Two photos of plain colours, so that the played show can be told by a pixel.
 convert -size 320x240 xc:'rgb(200,40,40)' -quality 95 "$work/photos/red one.jpg"
 convert -size 320x240 xc:'rgb(40,200,40)' -quality 95 "$work/photos/green.jpg"
 
-timeout 120 "$studio" "$work/photos/red one.jpg" "file://$work/photos/green.jpg" >"$work/studio.out" 2>&1 &
-studio_pid=$!
-started+=("$studio_pid")
+spawn 120 "$work/studio.out" + "$studio" "$work/photos/red one.jpg" "file://$work/photos/green.jpg"
 win=""
 win=$(wait_window "Glimmerset Studio") || true
 check "the studio opens its window with the photos given" test -n "$win"
@@ -107,13 +67,7 @@ if [ -n "$win" ]; then
   dialog=""
   dialog=$(wait_window "^Save saver") || true
   check "Ctrl+S asks where to save a new saver" test -n "$dialog"
-  if [ -n "$dialog" ]; then
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.5
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$HOME/Family"
-    xdotool key --clearmodifiers Return
-  fi
+  [ -n "$dialog" ] && type_into "$dialog" "$HOME/Family"
   # A native build has no Windows player beside the studio: it asks for the
   # program the saver starts with, and any file will do for the Linux player.
   windows_player="$root/build/win64/bin/glimmerset-player.scr"
@@ -125,15 +79,9 @@ if [ -n "$win" ]; then
     asked=""
     asked=$(wait_window "^Windows player") || true
     check "with no Windows player installed, the studio asks for one" test -n "$asked"
-    if [ -n "$asked" ]; then
-      xdotool windowfocus --sync "$asked" 2>/dev/null || true
-      sleep 0.5
-      xdotool key --clearmodifiers ctrl+a
-      xdotool type --delay 20 "$windows_player"
-      xdotool key --clearmodifiers Return
-    fi
+    [ -n "$asked" ] && type_into "$asked" "$windows_player"
   fi
-  check "the saver is written under the name typed" wait_file "$HOME/Family.scr"
+  check "the saver is written under the name typed" wait_for 20 test -s "$HOME/Family.scr"
   saved_title() { xdotool getwindowname "$win" | grep -q '^Family.scr - Glimmerset Studio$'; }
   check "  ...and the title bar names it without the modified mark" saved_title
 
@@ -142,8 +90,8 @@ if [ -n "$win" ]; then
   sleep 0.3
   xdotool key --clearmodifiers F5
   red_shown() {  # the first photo, 320 x 240, somewhere on the screen
-    local i n
-    for i in $(seq 40); do
+    local n
+    for _ in $(seq 40); do
       shot "$work/play.png"
       n=$(convert "$work/play.png" -fuzz 4% -fill white -opaque 'rgb(200,40,40)' -fill black +opaque white \
             -format '%[fx:round(mean*w*h)]' info:)
@@ -165,41 +113,21 @@ if [ -n "$win" ]; then
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   sleep 0.3
   xdotool key --clearmodifiers ctrl+q
-  ended() {
-    local i
-    for i in $(seq 100); do kill -0 "$studio_pid" 2>/dev/null || return 0; sleep 0.1; done
-    return 1
-  }
-  check "Ctrl+Q ends the studio when everything is saved" ended
+  check "Ctrl+Q ends the studio when everything is saved" ended_within 10
   no_copy_left() { ! ls -d "$TMPDIR"/glimmerset-studio-* >/dev/null 2>&1; }
   check "  ...and the copy it played is gone" no_copy_left
 fi
-kill "$studio_pid" 2>/dev/null || true
-wait "$studio_pid" 2>/dev/null || true
+stop
 
 if [ -s "$HOME/Family.scr" ]; then
-  timeout 120 "$player" "$HOME/Family.scr" >"$work/player.out" 2>&1 &
-  player_pid=$!
-  started+=("$player_pid")
+  spawn 120 "$work/player.out" + "$player" "$HOME/Family.scr"
   # The first photo at its size in the middle of the screen, the gradient
   # around it.
-  red_in_the_middle() {
-    local i p
-    for i in $(seq 40); do
-      shot "$work/show.png"
-      p=$(pixel "$work/show.png" $((screen_w / 2)) $((screen_h / 2)))
-      near "$p" 200 40 40 && return 0
-      sleep 0.25
-    done
-    echo "  the middle of the screen: $p"
-    return 1
-  }
-  check "the player plays the saver the studio wrote: the first photo" red_in_the_middle
-  kill "$player_pid" 2>/dev/null || true
-  wait "$player_pid" 2>/dev/null || true
+  check "the player plays the saver the studio wrote: the first photo" \
+    shot_becomes 10 "$work/show.png" "$DISPLAY" points_are 200 40 40 "$((screen_w / 2)) $((screen_h / 2))"
+  stop
 else
   failed=$((failed + 1)); echo "FAIL the player plays the saver the studio wrote: no saver"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+it_summary

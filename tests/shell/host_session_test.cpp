@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "shell/session.h"
 
@@ -21,6 +22,24 @@ SaverPlan ThreePicturesAndAMelody() {
   plan.defaults.Mute = 0;
   plan.strings[payload::kExitAddress] = "https://exit.example/";
   return plan;
+}
+
+// Plays `plan` with one slow effect between the pictures and does `during`
+// once, as soon as that effect is under way; false when no effect began.
+bool DuringTheFirstEffect(Session& s, SaverPlan plan, const std::function<void()>& during) {
+  plan.defaults.EffectSpeed = 1;
+  plan.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
+  s.Write(plan);
+  s.Start({"/s"});
+  bool done = false;
+  s.platform.on_process = [&](int) {
+    if (done || !s.Window().Trans().InTransition) return;
+    done = true;
+    during();
+  };
+  s.platform.Advance(2000);
+  s.platform.on_process = nullptr;
+  return done;
 }
 
 struct EndCase {
@@ -59,19 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Both, ShowEnd,
 
 TEST(ShowEnd, AHostEndingTheShowDuringAnEffectStillLeavesNothing) {
   Session s;
-  SaverPlan plan = ThreePicturesAndAMelody();
-  plan.defaults.EffectSpeed = 1;
-  plan.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
-  s.Write(plan);
-  s.Start({"/s"});
-  bool ended = false;
-  s.platform.on_process = [&](int) {
-    if (ended || !s.Window().Trans().InTransition) return;
-    ended = true;
-    s.platform.events()->OnHostEnded();
-  };
-  s.platform.Advance(2000);
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(DuringTheFirstEffect(s, ThreePicturesAndAMelody(), [&] { s.platform.events()->OnHostEnded(); }));
   EXPECT_TRUE(s.Window().Closed());
   EXPECT_TRUE(s.platform.shell().opened.empty());
   EXPECT_TRUE(s.TempFiles().empty());
@@ -121,19 +128,7 @@ TEST(ShowRestart, BeginsAgainWithTheFirstPictureAndMelody) {
 
 TEST(ShowRestart, DuringAnEffectWaitsForItAndDoesNotEndTheShow) {
   Session s;
-  SaverPlan plan = ThreePicturesAndAMelody();
-  plan.defaults.EffectSpeed = 1;
-  plan.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
-  s.Write(plan);
-  s.Start({"/s"});
-  bool asked = false;
-  s.platform.on_process = [&](int) {
-    if (asked || !s.Window().Trans().InTransition) return;
-    asked = true;
-    s.platform.events()->OnRestartRequested();
-  };
-  s.platform.Advance(2000);
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(DuringTheFirstEffect(s, ThreePicturesAndAMelody(), [&] { s.platform.events()->OnRestartRequested(); }));
   EXPECT_FALSE(s.Window().Closed());
   EXPECT_EQ(s.ShownColour(), 0);
 }
@@ -191,20 +186,12 @@ TEST(ShowResize, DuringAnEffectFollowsWhenItEnds) {
   SaverPlan plan;
   for (int i = 0; i < 2; ++i) plan.images.push_back(Picture(kColours[i]));
   plan.defaults.Stretch = 2;
-  plan.defaults.EffectSpeed = 1;
-  plan.strings[payload::kDefaultEffects] = std::string(1, static_cast<char>(1));
-  s.Write(plan);
-  s.Start({"/s"});
-  bool resized = false;
-  s.platform.on_process = [&](int) {
-    if (resized || !s.Window().Trans().InTransition) return;
-    resized = true;
+  const bool resized = DuringTheFirstEffect(s, plan, [&] {
     s.platform.window().client_width = s.platform.window().width = 400;
     s.platform.window().client_height = s.platform.window().height = 200;
     s.platform.image().Resize(400, 200);
     s.platform.events()->OnResized();
-  };
-  s.platform.Advance(2000);
+  });
   ASSERT_TRUE(resized);
   EXPECT_FALSE(s.Window().Closed());
   const gfx::Bitmap& shown = s.platform.image().Picture();

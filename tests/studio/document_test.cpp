@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "authoring/installed_player.h"
 #include "platform/files.h"
 #include "studio/document.h"
 #include "studio/fixtures.h"
@@ -520,6 +521,9 @@ TEST_F(DocumentTest, SavingANewDocumentWithoutAPlayerSaysSo) {
 namespace gs::studio {
 namespace {
 
+using authoring::FindInstalledPlayer;
+
+// A new saver in the studio starts with the player this finds.
 TEST(FindInstalledPlayer, BesideTheProgramFirstThenInTheSharedFolder) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "bin");

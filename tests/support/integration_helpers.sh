@@ -58,6 +58,15 @@ it_xvfb() {  # it_xvfb N ARGS...: an Xvfb on :N, ready to take connections; its 
   wait_for 5 test -e "/tmp/.X11-unix/X$n" || { echo "  Xvfb :$n did not come up: $(cat "$work/xvfb-$n.log")"; return 1; }
 }
 
+it_private_user() {  # home, configuration, data, temporary and runtime folders in $work; no desktop around; silent sound
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
+  export XDG_RUNTIME_DIR="$work/run"
+  mkdir -p "$HOME" "$TMPDIR"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset XSCREENSAVER_WINDOW XDG_CURRENT_DESKTOP
+  it_null_sound
+}
+
 # --- waiting ---------------------------------------------------------------------------
 it_now_ms() { local t=${EPOCHREALTIME/./}; echo $((10#$t / 1000)); }
 it_ms() {  # it_ms SECONDS: in milliseconds; one decimal place is taken ("0.5")

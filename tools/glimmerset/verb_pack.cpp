@@ -1,7 +1,6 @@
 // glimmerset pack: the player, unchanged, followed by a payload built from
 // the given pictures, melodies, texts and defaults.
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #ifdef _WIN32
@@ -12,6 +11,7 @@
 
 #include "authoring/addable.h"
 #include "authoring/build.h"
+#include "authoring/installed_player.h"
 #include "cli.h"
 #include "native_files.h"
 #include "saver_io.h"
@@ -75,28 +75,14 @@ std::string EffectList(const std::optional<std::string>& value) {
   return list;
 }
 
-// The player files `pack` takes when no --player is given, in the order
-// they are tried: the Windows player installed with this program.
-std::vector<std::string> DefaultPlayers() {
-  const std::string self = ProgramPath();
-  if (self.empty()) return {};
-  const std::filesystem::path dir = PathOf(self).parent_path();
-  std::vector<std::string> places = {Utf8Of(dir / "glimmerset-player.scr")};
-#ifndef _WIN32
-  places.push_back(Utf8Of(dir.parent_path() / "share" / "glimmerset" / "glimmerset-player.scr"));
-#endif
-  return places;
-}
-
 std::string FindPlayer(std::optional<std::string> given) {
   if (given) return *given;
-  const std::vector<std::string> places = DefaultPlayers();
+  const std::string self = ProgramPath();
+  const std::string found = authoring::FindInstalledPlayer(self);
+  if (!found.empty()) return found;
   std::string looked;
-  for (const std::string& place : places) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(PathOf(place), ec)) return place;
+  for (const std::string& place : authoring::InstalledPlayerPlaces(self))
     looked += (looked.empty() ? "" : ", ") + ("'" + place + "'");
-  }
   throw Failure("no player given with --player and none installed" +
                 (looked.empty() ? std::string(" (the program's own folder is unknown)") : " at " + looked));
 }

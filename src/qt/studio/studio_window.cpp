@@ -36,6 +36,7 @@
 #include <exception>
 #include <thread>
 
+#include "authoring/installed_player.h"
 #include "imaging/picture.h"
 #include "qt/qt_platform.h"
 #include "qt/studio/open_with.h"
@@ -69,30 +70,29 @@ void ShowColour(QPushButton* button, std::uint32_t colour) {
 // them is added to the list when shown.
 constexpr std::pair<int, int> kFitBoxes[] = {{1280, 720}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160}};
 
+// Calls f(document's field, player's setting) for each default the player's
+// own settings panel edits, so that both directions stay the same list.
+template <typename D, typename S, typename F>
+void EachPanelSetting(D& d, S& s, F f) {
+  f(d.seconds, s.Seconds);
+  f(d.stretch, s.Stretch);
+  f(d.display_order, s.DisplayOrder);
+  f(d.desktop_start, s.DesktopStart);
+  f(d.loop, s.Loop);
+  f(d.mute, s.Mute);
+  f(d.shuffle, s.ShuffleMelody);
+  f(d.effects, s.Effect);
+  f(d.effect_speed, s.EffectSpeed);
+}
+
 settings::SaverSettings SettingsOf(const gs::studio::Defaults& d) {
   settings::SaverSettings s;
-  s.Seconds = d.seconds;
-  s.Stretch = d.stretch;
-  s.DisplayOrder = d.display_order;
-  s.DesktopStart = d.desktop_start;
-  s.Loop = d.loop;
-  s.Mute = d.mute;
-  s.ShuffleMelody = d.shuffle;
-  s.Effect = d.effects;
-  s.EffectSpeed = d.effect_speed;
+  EachPanelSetting(d, s, [](const auto& field, auto& setting) { setting = field; });
   return s;
 }
 
 gs::studio::Defaults WithSettings(gs::studio::Defaults d, const settings::SaverSettings& s) {
-  d.seconds = s.Seconds;
-  d.stretch = s.Stretch;
-  d.display_order = s.DisplayOrder;
-  d.desktop_start = s.DesktopStart;
-  d.loop = s.Loop;
-  d.mute = s.Mute;
-  d.shuffle = s.ShuffleMelody;
-  d.effects = s.Effect;
-  d.effect_speed = s.EffectSpeed;
+  EachPanelSetting(d, s, [](auto& field, const auto& setting) { field = setting; });
   return d;
 }
 
@@ -214,7 +214,7 @@ StudioWindow::StudioWindow(QWidget* parent, gs::studio::ThumbnailDecoder thumbna
 
   // A new saver starts with the Windows player installed with the studio.
   gs::studio::SaveOptions options = doc_.Options();
-  options.player = gs::studio::FindInstalledPlayer(QCoreApplication::applicationFilePath().toStdString());
+  options.player = gs::authoring::FindInstalledPlayer(QCoreApplication::applicationFilePath().toStdString());
   doc_.SetOptions(options);
   DocumentChanged({gs::studio::Change::What::kReset});
   resize(1180, 760);
@@ -357,12 +357,11 @@ void StudioWindow::BuildPages() {
   note->setWordWrap(true);
   saving_form->addRow(QString(), note);
   pages_->addTab(saving_page, QStringLiteral("Saving"));
-  connect(fit_, &QComboBox::currentIndexChanged, this, [this] {
+  auto options_edited = [this] {
     if (!showing_) OptionsEdited();
-  });
-  connect(keep_originals_, &QCheckBox::toggled, this, [this] {
-    if (!showing_) OptionsEdited();
-  });
+  };
+  connect(fit_, &QComboBox::currentIndexChanged, this, options_edited);
+  connect(keep_originals_, &QCheckBox::toggled, this, options_edited);
 }
 
 void StudioWindow::OptionsEdited() {
