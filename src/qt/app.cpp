@@ -51,19 +51,19 @@ std::string LineText(const std::string& text) {
 
 // ------------------------------------------------------------ timers
 
-QtTimer::QtTimer(QtPlatform& platform, int interval, void (platform::PlatformEvents::*tick)())
-    : p_(platform), interval_(interval), tick_(tick) {
+QtTimer::QtTimer(DeliveryGate& gate, int interval, void (platform::PlatformEvents::*tick)())
+    : gate_(gate), interval_(interval), tick_(tick) {
   QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
 }
 
 void QtTimer::Tick() {
-  if (!p_.Blocking()) {
-    p_.Deliver([tick = tick_](platform::PlatformEvents& events) { (events.*tick)(); });
+  if (!gate_.Blocking()) {
+    gate_.Deliver([tick = tick_](platform::PlatformEvents& events) { (events.*tick)(); });
     return;
   }
   if (held_) return;
   held_ = true;
-  p_.Deliver([this, tick = tick_](platform::PlatformEvents& events) {
+  gate_.Deliver([this, tick = tick_](platform::PlatformEvents& events) {
     // Switched off meanwhile, the timer has nothing more to say.
     if (!held_) return;
     held_ = false;
@@ -97,8 +97,8 @@ void QtPump::Sleep(int milliseconds) {
 }
 
 void QtPump::ProcessMessages() {
-  p_.ImageWidget().Present();
-  if (p_.ConfigMode()) p_.ConfigPanelService().Demo().Present();
+  stage_.Image().Present();
+  if (stage_.ConfigMode()) panel_.Demo().Present();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -110,11 +110,14 @@ std::uint64_t QtPump::ClockSeed() {
 
 // ------------------------------------------------------------ application
 
-QtApplication::QtApplication(QtPlatform& p) : p_(p) { QCoreApplication::instance()->installEventFilter(this); }
+QtApplication::QtApplication(const Options& options, Presentation& presentation, DeliveryGate& gate)
+    : options_(options), presentation_(presentation), gate_(gate) {
+  QCoreApplication::instance()->installEventFilter(this);
+}
 
 void QtApplication::SetInputWatch(bool installed) {
   // Where a host owns input, it decides when the show ends.
-  watch_ = installed && p_.Presenting().WatchesInput();
+  watch_ = installed && presentation_.WatchesInput();
 }
 
 void QtApplication::Terminate() {
@@ -126,7 +129,7 @@ void QtApplication::Terminate() {
 
 void QtApplication::MessageBox(const std::string& text, const std::string& caption, platform::MessageIcon icon) {
   const bool stop = icon == platform::MessageIcon::Stop;
-  const std::string& saver = p_.Opts().saver;
+  const std::string& saver = options_.saver;
   if (stop) {
     failed_ = true;
     // The message names no file; the saver's path says which one failed.
@@ -135,21 +138,21 @@ void QtApplication::MessageBox(const std::string& text, const std::string& capti
   }
   // Where a host owns the screen nobody could answer a box: the lines on
   // standard error are all.
-  if (!p_.Presenting().AsksTheUser()) return;
+  if (!presentation_.AsksTheUser()) return;
   QMessageBox box(stop ? QMessageBox::Critical : QMessageBox::Information, FromWindows1252(caption),
                   FromWindows1252(LineText(text)), QMessageBox::Ok);
   if (stop) box.setDetailedText(QString::fromStdString(saver));
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  p_.BeginBlocking();
+  gate_.BeginBlocking();
   box.exec();
-  p_.EndBlocking();
+  gate_.EndBlocking();
 }
 
 bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
   // Input reaches the window first and its widgets after; the watch sees
   // it once, at the window.
   if (!watch_ || !watched->isWindowType() || terminated_) return false;
-  platform::PlatformEvents* events = p_.Events();
+  platform::PlatformEvents* events = gate_.Events();
   if (!events) return false;
   platform::InputMessage m;
   switch (event->type()) {

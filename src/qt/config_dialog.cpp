@@ -163,9 +163,9 @@ void ConfigWidgets::keyPressEvent(QKeyEvent* event) {
 
 // ------------------------------------------------------------ panel
 
-QtConfigPanel::QtConfigPanel(QtPlatform& p)
-    : QtConfigPanel([&p](platform::PanelCommand command) {
-        if (platform::PlatformEvents* events = p.Events()) events->OnPanelCommand(command);
+QtConfigPanel::QtConfigPanel(DeliveryGate& gate)
+    : QtConfigPanel([&gate](platform::PanelCommand command) {
+        if (platform::PlatformEvents* events = gate.Events()) events->OnPanelCommand(command);
       }) {}
 
 QtConfigPanel::QtConfigPanel(ConfigWidgets::Sender send)
@@ -344,17 +344,17 @@ void QtAboutBox::SetLinkVisible(bool visible) {
 void QtAboutBox::ShowModal() {
   // A click on the link line reaches the core while the box is open.
   struct LinkClicks : QObject {
-    QtPlatform& p;
-    explicit LinkClicks(QtPlatform& platform) : p(platform) {}
+    DeliveryGate& gate;
+    explicit LinkClicks(DeliveryGate& g) : gate(g) {}
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::MouseButtonRelease)
-        if (platform::PlatformEvents* events = p.Events()) events->OnAboutLinkClick();
+        if (platform::PlatformEvents* events = gate.Events()) events->OnAboutLinkClick();
       return false;
     }
-  } clicks(p_);
+  } clicks(gate_);
   Dialog();
   link_->installEventFilter(&clicks);
-  dialog_->setParent(&p_.Main(), Qt::Dialog);
+  dialog_->setParent(&owner_, Qt::Dialog);
   dialog_->setModal(true);
   dialog_->exec();
   link_->removeEventFilter(&clicks);

@@ -56,7 +56,8 @@ struct ConfigWidgets : QWidget {
 // CfgBox as values until its widgets exist, and as its widgets after.
 class QtConfigPanel : public platform::ConfigPanel {
  public:
-  explicit QtConfigPanel(QtPlatform& p);
+  // The player's own panel, whose commands go to the core through `gate`.
+  explicit QtConfigPanel(DeliveryGate& gate);
   // A panel of a window other than the player's, whose commands go to `send`.
   explicit QtConfigPanel(ConfigWidgets::Sender send);
   ~QtConfigPanel() override;
@@ -115,7 +116,8 @@ class QtConfigPanel : public platform::ConfigPanel {
 
 class QtAboutBox : public platform::AboutBox {
  public:
-  explicit QtAboutBox(QtPlatform& p) : p_(p) {}
+  // The box opens over `owner`; a click on its link goes through `gate`.
+  QtAboutBox(DeliveryGate& gate, QWidget& owner) : gate_(gate), owner_(owner) {}
   ~QtAboutBox() override;
   void SetTitleCaption(const std::string& caption) override;
   void SetTextCaption(const std::string& caption) override;
@@ -127,7 +129,8 @@ class QtAboutBox : public platform::AboutBox {
   QDialog& Dialog();
 
  private:
-  QtPlatform& p_;
+  DeliveryGate& gate_;
+  QWidget& owner_;
   std::unique_ptr<QDialog> dialog_;
   QLabel* title_ = nullptr;
   QLabel* text_ = nullptr;

@@ -20,7 +20,6 @@
 namespace gs::qt {
 namespace {
 
-constexpr int kFirstPictureWaitMs = 1000;
 constexpr int kResizePauseMs = 50;
 
 // The core's pixel is 0x00RRGGBB in native byte order, which is the layout
@@ -133,7 +132,7 @@ void QtVideoPanel::Hide() {
 
 // ------------------------------------------------------------ main widget
 
-MainWidget::MainWidget(QtPlatform& p) : p_(p) {
+MainWidget::MainWidget(Stage& stage, DeliveryGate& gate) : stage_(stage), gate_(gate) {
   setMouseTracking(true);
   setAutoFillBackground(true);
 }
@@ -141,69 +140,108 @@ MainWidget::MainWidget(QtPlatform& p) : p_(p) {
 void MainWidget::closeEvent(QCloseEvent* event) {
   // The core decides: it runs its close handler and then destroys us.
   event->ignore();
-  if (p_.Destroying()) {
+  if (stage_.Destroying()) {
     event->accept();
     return;
   }
-  if (platform::PlatformEvents* events = p_.Events()) events->OnCloseRequested();
+  if (platform::PlatformEvents* events = gate_.Events()) events->OnCloseRequested();
 }
 
-void MainWidget::resizeEvent(QResizeEvent*) { p_.LayoutChildren(); }
+void MainWidget::resizeEvent(QResizeEvent*) { stage_.LayoutChildren(); }
+
+// ------------------------------------------------------------ stage
+
+Stage::Stage(DeliveryGate& gate) : gate_(gate) {
+  resize_pause_.setSingleShot(true);
+  resize_pause_.setInterval(kResizePauseMs);
+  QObject::connect(&resize_pause_, &QTimer::timeout, [this] {
+    gate_.Deliver([](platform::PlatformEvents& events) { events.OnResized(); });
+  });
+  main_ = std::make_unique<MainWidget>(*this, gate_);
+  main_->setWindowTitle(QStringLiteral("Screen Saver"));
+  image_ = new QtImage(main_.get());
+  video_ = std::make_unique<QtVideoPanel>(main_.get());
+  main_->resize(800, 600);
+  LayoutChildren();
+}
+
+Stage::~Stage() = default;
+
+void Stage::SetConfigMode() {
+  config_mode_ = true;
+  gate_.SetPictureless();
+}
+
+void Stage::LayoutChildren() {
+  if (config_mode_) return;
+  const bool changed = image_->Width() != main_->width() || image_->Height() != main_->height();
+  image_->setGeometry(0, 0, main_->width(), main_->height());
+  image_->Resize(main_->width(), main_->height());
+  // Before the window shows, the core lays the show out for the size it
+  // reads then.
+  if (changed && main_->isVisible()) WindowResized();
+}
+
+void Stage::WindowResized() {
+  // A drag resizes the window many times a second; each layout decodes the
+  // picture again, so the core is told once the size holds still.
+  if (!destroying_) resize_pause_.start();
+}
 
 // ------------------------------------------------------------ main window
 
-platform::WindowHandle QtMainWindow::Handle() { return reinterpret_cast<platform::WindowHandle>(&p_.Main()); }
-int QtMainWindow::ClientWidth() { return p_.Main().width(); }
-int QtMainWindow::ClientHeight() { return p_.Main().height(); }
-int QtMainWindow::Width() { return p_.Main().frameGeometry().width(); }
-int QtMainWindow::Height() { return p_.Main().frameGeometry().height(); }
+platform::WindowHandle QtMainWindow::Handle() { return reinterpret_cast<platform::WindowHandle>(&stage_.Main()); }
+int QtMainWindow::ClientWidth() { return stage_.Main().width(); }
+int QtMainWindow::ClientHeight() { return stage_.Main().height(); }
+int QtMainWindow::Width() { return stage_.Main().frameGeometry().width(); }
+int QtMainWindow::Height() { return stage_.Main().frameGeometry().height(); }
 
 void QtMainWindow::SetColor(gfx::ColorRef colour) {
-  QPalette palette = p_.Main().palette();
+  QPalette palette = stage_.Main().palette();
   palette.setColor(QPalette::Window, QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                                             static_cast<int>((colour >> 16) & 0xFF)));
-  p_.Main().setPalette(palette);
+  stage_.Main().setPalette(palette);
 }
 
-void QtMainWindow::SetCaption(const std::string& caption) { p_.Main().setWindowTitle(FromWindows1252(caption)); }
+void QtMainWindow::SetCaption(const std::string& caption) { stage_.Main().setWindowTitle(FromWindows1252(caption)); }
 
 void QtMainWindow::Show() {
-  MainWidget& w = p_.Main();
-  if (p_.Destroying()) return;
+  MainWidget& w = stage_.Main();
+  if (stage_.Destroying()) return;
   w.show();
-  p_.Presenting().Shown(w);
-  p_.ImageWidget().Present();
+  presentation_.Shown(w);
+  stage_.Image().Present();
 }
 
 void QtMainWindow::Hide() {
-  p_.Presenting().Hiding(p_.Main());
-  p_.Main().hide();
+  presentation_.Hiding(stage_.Main());
+  stage_.Main().hide();
 }
 
 void QtMainWindow::Destroy() {
-  if (p_.Destroying()) return;
-  p_.SetDestroying();
-  p_.SlideTimer().SetEnabled(false);
-  p_.DemoTimer().SetEnabled(false);
+  if (stage_.Destroying()) return;
+  stage_.SetDestroying();
+  slide_timer_.SetEnabled(false);
+  demo_timer_.SetEnabled(false);
   Hide();
-  p_.Main().close();
-  p_.RemoveCovers();
+  stage_.Main().close();
+  presentation_.RemoveCovers();
 }
 
 void QtMainWindow::DrawImageText(int x, int y, const std::string& text) {
-  gfx::Bitmap& picture = p_.ImageWidget().Picture();
+  gfx::Bitmap& picture = stage_.Image().Picture();
   if (picture.Empty()) return;
   {
     QImage image = Wrap(picture);
     QPainter painter(&image);
-    painter.setFont(p_.Main().font());
+    painter.setFont(stage_.Main().font());
     painter.setPen(Qt::black);
     painter.setBackground(Qt::white);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), FromWindows1252(text));
   }
-  p_.ImageWidget().Invalidate(picture.Bounds());
-  p_.ImageWidget().Present();
+  stage_.Image().Invalidate(picture.Bounds());
+  stage_.Image().Present();
 }
 
 // ------------------------------------------------------------ platform
@@ -214,47 +252,41 @@ QtPlatform::QtPlatform(const Options& options, std::unique_ptr<Presentation> pre
       files_(std::make_unique<RunFiles>(platform::MakeFileSystem())),
       registry_(SettingsRegistry::DefaultFolder()),
       command_(CoreArguments(options), options.saver),
-      slide_timer_(*this, 5000, &platform::PlatformEvents::OnSlideTimer),
-      demo_timer_(*this, 200, &platform::PlatformEvents::OnDemoTimer) {
+      slide_timer_(gate_, 5000, &platform::PlatformEvents::OnSlideTimer),
+      demo_timer_(gate_, 200, &platform::PlatformEvents::OnDemoTimer),
+      shell_(registry_) {
   presentation_->SetEvents({[this] { HostEnded(); },
                             [this] {
                               app_->MarkFailed();
                               app_->Terminate();
                             }});
-  resize_pause_.setSingleShot(true);
-  resize_pause_.setInterval(kResizePauseMs);
-  QObject::connect(&resize_pause_, &QTimer::timeout, [this] {
-    Deliver([](platform::PlatformEvents& events) { events.OnResized(); });
-  });
-  app_ = std::make_unique<QtApplication>(*this);
-  main_ = std::make_unique<MainWidget>(*this);
-  main_->setWindowTitle(QStringLiteral("Screen Saver"));
-  image_ = new QtImage(main_.get());
-  video_ = std::make_unique<QtVideoPanel>(main_.get());
-  config_ = std::make_unique<QtConfigPanel>(*this);
-  about_ = std::make_unique<QtAboutBox>(*this);
-  media_ = std::make_unique<ModuleMedia>(*this, *video_, MediaModuleFolders());
+  app_ = std::make_unique<QtApplication>(options_, *presentation_, gate_);
+  stage_ = std::make_unique<Stage>(gate_);
+  config_ = std::make_unique<QtConfigPanel>(gate_);
+  about_ = std::make_unique<QtAboutBox>(gate_, stage_->Main());
+  media_ = std::make_unique<ModuleMedia>(gate_, stage_->Video(), MediaModuleFolders());
+  window_ = std::make_unique<QtMainWindow>(*stage_, *presentation_, slide_timer_, demo_timer_);
+  pump_ = std::make_unique<QtPump>(*stage_, *config_);
+  saver_ = std::make_unique<QtSaverSystem>(*stage_, *presentation_, *config_);
   // The moment the first picture reaches the screen, for the start-up
   // benchmark: the wall clock, so that a script can compare it with its own.
   const bool timing = qEnvironmentVariableIsSet("GLIMMERSET_TIMING");
-  image_->on_first_paint = [this, timing] {
+  stage_->Image().on_first_paint = [this, timing] {
     if (timing) {
       const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
       std::fprintf(stderr, "glimmerset-player: first picture at %lld ns\n", static_cast<long long>(ns));
     }
-    FirstPictureShown();
+    gate_.FirstPictureShown();
   };
-  // A first size; each mode sets its own before anything is drawn.
-  main_->resize(800, 600);
-  LayoutChildren();
 }
 
 QtPlatform::~QtPlatform() {
   media_.reset();
   about_.reset();
-  main_.reset();
+  // The main window and its children.
+  stage_.reset();
   // The window lent by a host goes after ours, its child.
   presentation_.reset();
 }
@@ -263,74 +295,18 @@ platform::MediaPlayer& QtPlatform::Media() { return *media_; }
 platform::ConfigPanel& QtPlatform::Panel() { return *config_; }
 platform::AboutBox& QtPlatform::About() { return *about_; }
 
-void QtPlatform::LayoutChildren() {
-  if (config_mode_) return;
-  const bool changed = image_->Width() != main_->width() || image_->Height() != main_->height();
-  image_->setGeometry(0, 0, main_->width(), main_->height());
-  image_->Resize(main_->width(), main_->height());
-  // Before the window shows, the core lays the show out for the size it
-  // reads then.
-  if (changed && main_->isVisible()) WindowResized();
-}
-
-void QtPlatform::WindowResized() {
-  // A drag resizes the window many times a second; each layout decodes the
-  // picture again, so the core is told once the size holds still.
-  if (!destroying_) resize_pause_.start();
-}
-
 void QtPlatform::HostEnded() {
-  if (events_ && !app_->Terminated()) events_->OnHostEnded();
+  platform::PlatformEvents* events = gate_.Events();
+  if (events && !app_->Terminated()) events->OnHostEnded();
   app_->Terminate();
 }
 
 void QtPlatform::RestartRequested() {
-  Deliver([](platform::PlatformEvents& events) { events.OnRestartRequested(); });
+  gate_.Deliver([](platform::PlatformEvents& events) { events.OnRestartRequested(); });
 }
 
 void QtPlatform::Run() {
   if (!app_->Terminated()) QCoreApplication::exec();
-}
-
-void QtPlatform::AfterFirstPicture(std::function<void()> work) {
-  // The dialog never paints the image.
-  if (first_picture_shown_ || config_mode_) {
-    QTimer::singleShot(0, main_.get(), std::move(work));
-    return;
-  }
-  if (after_first_picture_.empty()) {
-    // Should the window never be painted (never mapped), the work still
-    // gets done.
-    QTimer::singleShot(kFirstPictureWaitMs, main_.get(), [this] { FirstPictureShown(); });
-  }
-  after_first_picture_.push_back(std::move(work));
-}
-
-void QtPlatform::FirstPictureShown() {
-  if (first_picture_shown_) return;
-  first_picture_shown_ = true;
-  auto waiting = std::move(after_first_picture_);
-  after_first_picture_.clear();
-  for (auto& work : waiting) QTimer::singleShot(0, main_.get(), std::move(work));
-}
-
-void QtPlatform::Deliver(std::function<void(platform::PlatformEvents&)> event) {
-  if (blocking_ > 0) {
-    held_.push_back(std::move(event));
-    return;
-  }
-  if (events_) event(*events_);
-}
-
-void QtPlatform::EndBlocking() {
-  if (--blocking_ > 0 || held_.empty()) return;
-  // Delivered from the event loop, as they would have been: the command
-  // that held them has returned to its caller by then.
-  auto held = std::move(held_);
-  held_.clear();
-  QTimer::singleShot(0, main_.get(), [this, held = std::move(held)] {
-    for (const auto& event : held) Deliver(event);
-  });
 }
 
 }  // namespace gs::qt

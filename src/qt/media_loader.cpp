@@ -1,6 +1,5 @@
 #include "qt/media_loader.h"
 
-#include <QFileInfo>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -45,14 +44,43 @@ std::vector<std::string> MediaModuleFolders() {
   return {folder.string(), (folder / GS_MEDIA_MODULE_FROM_BIN).lexically_normal().string()};
 }
 
-void ModuleMedia::SetNotify(bool notify) {
-  notify_ = notify;
-  if (player_) player_->SetNotify(notify);
+bool ModuleMedia::Recording() const { return !player_ && !unavailable_ && gate_.BeforeFirstPicture(); }
+
+void ModuleMedia::Record(CallKind kind, std::function<void(platform::MediaPlayer&)> run) {
+  if (!replay_queued_) {
+    replay_queued_ = true;
+    gate_.AfterFirstPicture([this] { Replay(); });
+  }
+  recorded_.push_back({kind, std::move(run)});
 }
 
-void ModuleMedia::SetFileName(const std::string& path) {
-  file_ = path;
-  if (player_) player_->SetFileName(path);
+void ModuleMedia::Replay() {
+  if (recorded_.empty()) return;
+  const std::vector<Call> calls = std::move(recorded_);
+  recorded_.clear();
+  platform::MediaPlayer* player = nullptr;
+  try {
+    player = &Loaded();
+  } catch (const platform::MediaError&) {
+  }
+  // A call that fails now can no longer throw to its caller, which took it
+  // as made. A play that could not start is reported as a play that failed,
+  // which the show answers as it answers any failed play, unless a later
+  // call had ended it anyway: that report would end the play after it.
+  bool play_failed = false;
+  for (const Call& call : calls) {
+    if (call.kind != CallKind::Setting) play_failed = false;
+    try {
+      if (player != nullptr) {
+        call.run(*player);
+      } else if (call.kind == CallKind::Open || call.kind == CallKind::Play) {
+        throw platform::MediaError("cannot open '" + file_ + "': " + why_);
+      }
+    } catch (const platform::MediaError&) {
+      if (call.kind == CallKind::Play) play_failed = true;
+    }
+  }
+  if (play_failed) Complete(platform::MediaResult::Failed);
 }
 
 platform::MediaPlayer& ModuleMedia::Loaded() {
@@ -70,73 +98,81 @@ platform::MediaPlayer& ModuleMedia::Loaded() {
   return *player_;
 }
 
-void ModuleMedia::Open() {
-  if (player_ || IsVideoFile(file_) || !p_.BeforeFirstPicture()) {
-    Loaded().Open();
+void ModuleMedia::SetNotify(bool notify) {
+  if (Recording()) {
+    Record(CallKind::Setting, [notify](platform::MediaPlayer& player) { player.SetNotify(notify); });
     return;
   }
-  if (waiting_open_) Close();
-  if (!QFileInfo(QString::fromStdString(file_)).isReadable()) throw platform::MediaError("cannot open '" + file_ + "'");
-  notify_ = false;
-  waiting_open_ = true;
-  ++generation_;
+  Replay();
+  notify_ = notify;
+  if (player_) player_->SetNotify(notify);
+}
+
+void ModuleMedia::SetFileName(const std::string& path) {
+  file_ = path;
+  if (Recording()) {
+    Record(CallKind::Setting, [path](platform::MediaPlayer& player) { player.SetFileName(path); });
+    return;
+  }
+  Replay();
+  if (player_) player_->SetFileName(path);
+}
+
+void ModuleMedia::Open() {
+  // The core lays out a video's panel from its size right after Open, so a
+  // video needs the player now.
+  if (Recording() && !IsVideoFile(file_)) {
+    Record(CallKind::Open, [](platform::MediaPlayer& player) { player.Open(); });
+    return;
+  }
+  Replay();
+  Loaded().Open();
 }
 
 void ModuleMedia::Play() {
-  if (player_) {
-    player_->Play();
+  if (Recording()) {
+    Record(CallKind::Play, [](platform::MediaPlayer& player) { player.Play(); });
     return;
   }
-  if (!waiting_open_) throw platform::MediaError("no media file is open");
-  if (waiting_playing_) Complete(platform::MediaResult::Superseded);
-  notify_ = false;
-  waiting_playing_ = true;
-  const unsigned generation = generation_;
-  p_.AfterFirstPicture([this, generation] {
-    if (generation != generation_ || !waiting_playing_) return;
-    waiting_open_ = false;
-    waiting_playing_ = false;
-    try {
-      platform::MediaPlayer& player = Loaded();
-      player.Open();
-      player.Play();
-    } catch (const platform::MediaError&) {
-      Complete(platform::MediaResult::Failed);
-    }
-  });
+  Replay();
+  Loaded().Play();
 }
 
 void ModuleMedia::Close() {
-  if (player_) {
-    player_->Close();
+  if (Recording()) {
+    Record(CallKind::Close, [](platform::MediaPlayer& player) { player.Close(); });
     return;
   }
-  if (!waiting_open_) return;
-  // A play still waiting ends as aborted, reported only when asked for.
-  const bool report = waiting_playing_ && notify_;
-  waiting_open_ = false;
-  waiting_playing_ = false;
-  notify_ = false;
-  ++generation_;
-  if (report) Complete(platform::MediaResult::Aborted);
+  Replay();
+  if (player_) player_->Close();
 }
 
 void ModuleMedia::SetDisplayWindow(platform::WindowHandle window) {
+  if (Recording()) {
+    Record(CallKind::Setting, [window](platform::MediaPlayer& player) { player.SetDisplayWindow(window); });
+    return;
+  }
+  Replay();
   if (player_) player_->SetDisplayWindow(window);
 }
 
 void ModuleMedia::SetDisplayRect(const gfx::Rect& rect) {
+  if (Recording()) {
+    Record(CallKind::Setting, [rect](platform::MediaPlayer& player) { player.SetDisplayRect(rect); });
+    return;
+  }
+  Replay();
   if (player_) player_->SetDisplayRect(rect);
 }
 
 void ModuleMedia::Complete(platform::MediaResult result) {
   last_ = result;
-  p_.Deliver([result](platform::PlatformEvents& events) { events.OnMediaNotify(result); });
+  gate_.Deliver([result](platform::PlatformEvents& events) { events.OnMediaNotify(result); });
 }
 
-void ModuleMedia::AfterFirstPicture(std::function<void()> work) { p_.AfterFirstPicture(std::move(work)); }
-void ModuleMedia::BeginBlocking() { p_.BeginBlocking(); }
-void ModuleMedia::EndBlocking() { p_.EndBlocking(); }
+void ModuleMedia::AfterFirstPicture(std::function<void()> work) { gate_.AfterFirstPicture(std::move(work)); }
+void ModuleMedia::BeginBlocking() { gate_.BeginBlocking(); }
+void ModuleMedia::EndBlocking() { gate_.EndBlocking(); }
 QWidget* ModuleMedia::VideoWidget() { return panel_.Widget(); }
 
 bool ModuleMedia::IsVideoFile(const std::string& path) { return payload::IsVideoExt(platform::FileExtension(path)); }

@@ -9,7 +9,7 @@
 
 namespace gs::qt {
 
-class QtPlatform;
+class DeliveryGate;
 class QtVideoPanel;
 
 // Loads the module from the first of `folders` that holds it. A module,
@@ -21,26 +21,35 @@ const MediaModule* LoadMediaModule(const std::vector<std::string>& folders, std:
 // library folder. Never the working folder or the library search path.
 std::vector<std::string> MediaModuleFolders();
 
+// Stands in for the module's player until the module is loaded. Before the
+// show's first picture the module is not loaded for a melody (its libraries
+// take about as long to load as the picture takes to show): the calls are
+// recorded as they come and replayed in order into the module's player once
+// the picture is on screen, or at once where a video needs the player now.
+// The rules of opening, playing and closing are the player's alone; while
+// calls wait, no file is open yet. Without the module no file opens
+// (MediaError, said once on standard error), and the show goes on without
+// melodies and videos.
 class ModuleMedia final : public platform::MediaPlayer, private MediaHost {
  public:
-  ModuleMedia(QtPlatform& p, QtVideoPanel& panel, std::vector<std::string> folders)
-      : p_(p), panel_(panel), folders_(std::move(folders)) {}
+  // Completions go to the core through `gate`, and the module's video
+  // widget is made inside `panel`.
+  ModuleMedia(DeliveryGate& gate, QtVideoPanel& panel, std::vector<std::string> folders)
+      : gate_(gate), panel_(panel), folders_(std::move(folders)) {}
 
   void SetNotify(bool notify) override;
   void Close() override;
-  bool IsOpen() override { return player_ ? player_->IsOpen() : waiting_open_; }
+  bool IsOpen() override { return player_ && player_->IsOpen(); }
   void SetFileName(const std::string& path) override;
   std::string FileName() override { return player_ ? player_->FileName() : file_; }
-  // Loads the module first; without it no file opens (MediaError), and the
-  // show goes on without melodies and videos. A melody opened before the
-  // first picture waits for it without the module, whose libraries take
-  // about as long to load as the picture takes to show.
   void Open() override;
   void SetDisplayWindow(platform::WindowHandle window) override;
   gfx::Rect DisplayRect() override { return player_ ? player_->DisplayRect() : gfx::Rect{}; }
   void SetDisplayRect(const gfx::Rect& rect) override;
   void Play() override;
   platform::MediaResult NotifyValue() override { return last_; }
+
+  bool ModuleLoaded() const { return player_ != nullptr; }
 
  private:
   void Complete(platform::MediaResult result) override;
@@ -50,10 +59,22 @@ class ModuleMedia final : public platform::MediaPlayer, private MediaHost {
   QWidget* VideoWidget() override;
   bool IsVideoFile(const std::string& path) override;
 
+  // What a recorded call does to a play in progress.
+  enum class CallKind { Setting, Open, Play, Close };
+  struct Call {
+    CallKind kind;
+    std::function<void(platform::MediaPlayer&)> run;
+  };
+  // Whether calls are recorded rather than made.
+  bool Recording() const;
+  void Record(CallKind kind, std::function<void(platform::MediaPlayer&)> run);
+  // Makes the recorded calls, in order, on the module's player; loads the
+  // module first.
+  void Replay();
   // The module's player, made on the first use (MediaError without it).
   platform::MediaPlayer& Loaded();
 
-  QtPlatform& p_;
+  DeliveryGate& gate_;
   QtVideoPanel& panel_;
   std::vector<std::string> folders_;
   std::unique_ptr<platform::MediaPlayer> player_;
@@ -62,11 +83,8 @@ class ModuleMedia final : public platform::MediaPlayer, private MediaHost {
   bool unavailable_ = false;  // the module did not load; said once
   std::string why_;
   platform::MediaResult last_ = platform::MediaResult::Successful;
-  // The melody waiting for the first picture, and a count of its opens so
-  // that a start queued for one closed since does nothing.
-  bool waiting_open_ = false;
-  bool waiting_playing_ = false;
-  unsigned generation_ = 0;
+  std::vector<Call> recorded_;
+  bool replay_queued_ = false;
 };
 
 }  // namespace gs::qt

@@ -2,6 +2,8 @@
 // The platform over Qt 6 for Linux desktops: one small object per service,
 // sharing the widgets of one main window. Only this folder includes Qt.
 //
+//   DeliveryGate   where the core's events go in (delivery_gate.h)
+//   Stage          the main window with its image and video panel
 //   QtImage        the image control: the core's bitmap, shown unconverted
 //   QtVideoPanel   the black video surface
 //   QtTimer        the slide and demo timers
@@ -15,6 +17,9 @@
 //   ModuleMedia    melodies and videos, from the media module (media_loader.h)
 //   QtConfigPanel, QtAboutBox  the dialogs (config_dialog.h)
 //   SettingsRegistry           the registry over settings files
+//
+// Each service is given the objects it works on when it is made; the
+// platform makes them, wires them together and hands them out.
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
@@ -27,6 +32,7 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "qt/delivery_gate.h"
 #include "qt/options.h"
 #include "qt/presentation.h"
 #include "qt/settings_registry.h"
@@ -34,6 +40,7 @@
 namespace gs::qt {
 
 class QtPlatform;
+class Stage;
 class ModuleMedia;
 class QtConfigPanel;
 class QtAboutBox;
@@ -91,9 +98,9 @@ class QtVideoPanel : public platform::VideoPanel {
 
 class QtTimer : public platform::Timer {
  public:
-  // `tick` runs on each timeout; `platform` holds ticks back while a
-  // command the core thinks of as blocking waits for the media.
-  QtTimer(QtPlatform& platform, int interval, void (platform::PlatformEvents::*tick)());
+  // `tick` runs on each timeout; `gate` holds ticks back while a command
+  // the core thinks of as blocking waits for the media.
+  QtTimer(DeliveryGate& gate, int interval, void (platform::PlatformEvents::*tick)());
   void SetInterval(int milliseconds) override;
   int Interval() override { return interval_; }
   void SetEnabled(bool enabled) override;
@@ -102,7 +109,7 @@ class QtTimer : public platform::Timer {
  private:
   void Apply();
   void Tick();
-  QtPlatform& p_;
+  DeliveryGate& gate_;
   QTimer timer_;
   int interval_;
   bool enabled_ = false;
@@ -114,18 +121,19 @@ class QtTimer : public platform::Timer {
 
 class QtPump : public platform::MessagePump {
  public:
-  explicit QtPump(QtPlatform& p) : p_(p) {}
+  QtPump(Stage& stage, QtConfigPanel& panel) : stage_(stage), panel_(panel) {}
   void Sleep(int milliseconds) override;
   void ProcessMessages() override;
   std::uint64_t ClockSeed() override;
 
  private:
-  QtPlatform& p_;
+  Stage& stage_;
+  QtConfigPanel& panel_;
 };
 
 class QtApplication : public platform::Application, public QObject {
  public:
-  explicit QtApplication(QtPlatform& p);
+  QtApplication(const Options& options, Presentation& presentation, DeliveryGate& gate);
   void SetTitle(const std::string& title) override { title_ = title; }
   std::string Title() override { return title_; }
   void Terminate() override;
@@ -144,7 +152,9 @@ class QtApplication : public platform::Application, public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QtPlatform& p_;
+  const Options& options_;
+  Presentation& presentation_;
+  DeliveryGate& gate_;
   std::string title_ = "Screen Saver";
   bool terminated_ = false;
   bool watch_ = false;
@@ -155,19 +165,58 @@ class QtApplication : public platform::Application, public QObject {
 // instead of the image.
 class MainWidget : public QWidget {
  public:
-  explicit MainWidget(QtPlatform& p);
+  MainWidget(Stage& stage, DeliveryGate& gate);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QtPlatform& p_;
+  Stage& stage_;
+  DeliveryGate& gate_;
+};
+
+// The main window with its image control and video panel, and their layout.
+class Stage {
+ public:
+  // The main window is made at once, with a first size; each mode sets its
+  // own before anything is drawn.
+  explicit Stage(DeliveryGate& gate);
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  MainWidget& Main() { return *main_; }
+  QtImage& Image() { return *image_; }
+  QtVideoPanel& Video() { return *video_; }
+  // In the dialog mode the main window holds the configuration panel
+  // instead of the image.
+  bool ConfigMode() const { return config_mode_; }
+  void SetConfigMode();
+  // The core destroys the main window: it closes for good.
+  bool Destroying() const { return destroying_; }
+  void SetDestroying() { destroying_ = true; }
+  // Fits the image (or the panel) to the main window's client area.
+  void LayoutChildren();
+  // The main window's client area changed size: the image follows at
+  // once, the core recomposes the show once the resizing pauses.
+  void WindowResized();
+
+ private:
+  DeliveryGate& gate_;
+  QTimer resize_pause_;
+  std::unique_ptr<MainWidget> main_;
+  QtImage* image_ = nullptr;  // owned by main_
+  std::unique_ptr<QtVideoPanel> video_;
+  bool config_mode_ = false;
+  bool destroying_ = false;
 };
 
 class QtMainWindow : public platform::MainWindow {
  public:
-  explicit QtMainWindow(QtPlatform& p) : p_(p) {}
+  // Destroying the window switches both timers off.
+  QtMainWindow(Stage& stage, Presentation& presentation, platform::Timer& slide_timer, platform::Timer& demo_timer)
+      : stage_(stage), presentation_(presentation), slide_timer_(slide_timer), demo_timer_(demo_timer) {}
   platform::WindowHandle Handle() override;
   int ClientWidth() override;
   int ClientHeight() override;
@@ -181,12 +230,16 @@ class QtMainWindow : public platform::MainWindow {
   void DrawImageText(int x, int y, const std::string& text) override;
 
  private:
-  QtPlatform& p_;
+  Stage& stage_;
+  Presentation& presentation_;
+  platform::Timer& slide_timer_;
+  platform::Timer& demo_timer_;
 };
 
 class QtShell : public platform::Shell {
  public:
-  explicit QtShell(QtPlatform& p) : p_(p) {}
+  // The wallpaper's settings are read from `registry`.
+  explicit QtShell(platform::Registry& registry) : registry_(registry) {}
   void OpenDefault(const std::string& target, platform::WindowHandle owner) override;
   int ScreenWidth() override;
   int ScreenHeight() override;
@@ -198,7 +251,7 @@ class QtShell : public platform::Shell {
   void SetTaskbarVisible(bool) override {}
 
  private:
-  QtPlatform& p_;
+  platform::Registry& registry_;
 };
 
 // Only the address kinds the Windows player opens.
@@ -206,7 +259,8 @@ bool IsOpenableAddress(const std::string& target);
 
 class QtSaverSystem : public platform::SaverSystem {
  public:
-  explicit QtSaverSystem(QtPlatform& p) : p_(p) {}
+  QtSaverSystem(Stage& stage, Presentation& presentation, QtConfigPanel& panel)
+      : stage_(stage), presentation_(presentation), panel_(panel) {}
   // The screen locker, not a screen saver, owns system keys and passwords
   // on Linux desktops; the Windows-only steps do nothing.
   void HideWindowWithCaption(const std::string&) override {}
@@ -229,7 +283,9 @@ class QtSaverSystem : public platform::SaverSystem {
   }
 
  private:
-  QtPlatform& p_;
+  Stage& stage_;
+  Presentation& presentation_;
+  QtConfigPanel& panel_;
   int cursor_count_ = 0;
 };
 
@@ -257,18 +313,18 @@ class QtPlatform final : public platform::Platform {
   // Runs the event loop until the application is asked to end.
   void Run();
 
-  void SetEvents(platform::PlatformEvents* events) override { events_ = events; }
+  void SetEvents(platform::PlatformEvents* events) override { gate_.SetEvents(events); }
   platform::CommandLine& Command() override { return command_; }
   platform::Application& App() override { return *app_; }
-  platform::MainWindow& Window() override { return window_; }
-  platform::ImageControl& Image() override { return *image_; }
-  platform::VideoPanel& Video() override { return *video_; }
+  platform::MainWindow& Window() override { return *window_; }
+  platform::ImageControl& Image() override { return stage_->Image(); }
+  platform::VideoPanel& Video() override { return stage_->Video(); }
   platform::Timer& SlideTimer() override { return slide_timer_; }
   platform::Timer& DemoTimer() override { return demo_timer_; }
-  platform::MessagePump& Pump() override { return pump_; }
+  platform::MessagePump& Pump() override { return *pump_; }
   platform::MediaPlayer& Media() override;
   platform::Shell& System() override { return shell_; }
-  platform::SaverSystem& Saver() override { return saver_; }
+  platform::SaverSystem& Saver() override { return *saver_; }
   platform::ConfigPanel& Panel() override;
   platform::AboutBox& About() override;
   platform::Registry& Registry() override { return registry_; }
@@ -276,73 +332,45 @@ class QtPlatform final : public platform::Platform {
   // From the metafile module, loaded at the first metafile (metafile_loader.h).
   imaging::MetafileHook Metafiles() override;
 
-  // Shared by the services.
-  platform::PlatformEvents* Events() { return events_; }
-  const Options& Opts() const { return options_; }
+  // The objects the services share.
+  DeliveryGate& Gate() { return gate_; }
+  Stage& Scene() { return *stage_; }
   Presentation& Presenting() { return *presentation_; }
+  QtApplication& AppService() { return *app_; }
+  QtConfigPanel& ConfigPanelService() { return *config_; }
+  MainWidget& Main() { return stage_->Main(); }
+  QtImage& ImageWidget() { return stage_->Image(); }
+  // The black covers of the other screens in the full-screen show.
+  std::vector<std::unique_ptr<QWidget>>& BlackScreens() { return presentation_->Covers(); }
+  void SetConfigMode() { stage_->SetConfigMode(); }
+  void BeginBlocking() { gate_.BeginBlocking(); }
+  void EndBlocking() { gate_.EndBlocking(); }
+  void FirstPictureShown() { gate_.FirstPictureShown(); }
+
   // The program that runs the show ended it (a signal, its window gone).
   void HostEnded();
   // The host asks for the show to start again.
   void RestartRequested();
-  // The main window's client area changed size: the image follows at
-  // once, the core recomposes the show once the resizing pauses.
-  void WindowResized();
-  QtApplication& AppService() { return *app_; }
-  MainWidget& Main() { return *main_; }
-  QtImage& ImageWidget() { return *image_; }
-  QtConfigPanel& ConfigPanelService() { return *config_; }
-  // The black covers of the other screens in the full-screen show.
-  std::vector<std::unique_ptr<QWidget>>& BlackScreens() { return presentation_->Covers(); }
-  void RemoveCovers() { presentation_->RemoveCovers(); }
-  bool ConfigMode() const { return config_mode_; }
-  void SetConfigMode() { config_mode_ = true; }
-  bool Destroying() const { return destroying_; }
-  void SetDestroying() { destroying_ = true; }
-  // Fits the image (or the panel) to the main window's client area.
-  void LayoutChildren();
-
-  // While the core waits in a command it thinks of as blocking, timer
-  // ticks and media completions are held and delivered after it returns.
-  void BeginBlocking() { ++blocking_; }
-  // Runs `work` from the event loop once the first picture is on screen
-  // (at once where the mode shows none): starting the media back-end
-  // takes longer than showing the picture.
-  void AfterFirstPicture(std::function<void()> work);
-  // Whether AfterFirstPicture would wait.
-  bool BeforeFirstPicture() const { return !first_picture_shown_ && !config_mode_; }
-  void FirstPictureShown();
-  void EndBlocking();
-  bool Blocking() const { return blocking_ > 0; }
-  void Deliver(std::function<void(platform::PlatformEvents&)> event);
 
  private:
   Options options_;
   // Made first and let go last: the windows refer to it.
   std::unique_ptr<Presentation> presentation_;
-  platform::PlatformEvents* events_ = nullptr;
+  DeliveryGate gate_;
   std::unique_ptr<platform::FileSystem> files_;
   SettingsRegistry registry_;
   QtCommandLine command_;
   std::unique_ptr<QtApplication> app_;
-  std::unique_ptr<MainWidget> main_;
-  QtImage* image_ = nullptr;
-  std::unique_ptr<QtVideoPanel> video_;
+  std::unique_ptr<Stage> stage_;
   std::unique_ptr<QtConfigPanel> config_;
   std::unique_ptr<QtAboutBox> about_;
   std::unique_ptr<ModuleMedia> media_;
-  QtMainWindow window_{*this};
-  QtPump pump_{*this};
-  QtShell shell_{*this};
-  QtSaverSystem saver_{*this};
   QtTimer slide_timer_;
   QtTimer demo_timer_;
-  QTimer resize_pause_;
-  std::vector<std::function<void(platform::PlatformEvents&)>> held_;
-  std::vector<std::function<void()>> after_first_picture_;
-  bool first_picture_shown_ = false;
-  int blocking_ = 0;
-  bool config_mode_ = false;
-  bool destroying_ = false;
+  std::unique_ptr<QtMainWindow> window_;
+  std::unique_ptr<QtPump> pump_;
+  QtShell shell_;
+  std::unique_ptr<QtSaverSystem> saver_;
 };
 
 }  // namespace gs::qt

@@ -69,7 +69,7 @@ void QtShell::CaptureDesktop(gfx::Bitmap& into) {
 }
 
 void QtShell::ApplyDesktopWallpaper() {
-  auto key = p_.Registry().OpenCurrentUser("Control Panel\\Desktop", false);
+  auto key = registry_.OpenCurrentUser("Control Panel\\Desktop", false);
   if (!key || !key->ValueExists("Wallpaper")) return;
   std::string path;
   std::string style;
@@ -116,8 +116,8 @@ void QtSaverSystem::ShowCursor(bool show) {
   // As on Windows, a counter: the cursor shows while it is 0 or more.
   cursor_count_ += show ? 1 : -1;
   const QCursor cursor = cursor_count_ < 0 ? QCursor(Qt::BlankCursor) : QCursor(Qt::ArrowCursor);
-  p_.Main().setCursor(cursor);
-  for (auto& black : p_.BlackScreens()) black->setCursor(cursor);
+  stage_.Main().setCursor(cursor);
+  for (auto& black : presentation_.Covers()) black->setCursor(cursor);
 }
 
 gfx::Point QtSaverSystem::CursorPos() {
@@ -126,27 +126,27 @@ gfx::Point QtSaverSystem::CursorPos() {
 }
 
 void QtSaverSystem::PrepareFullScreen(bool maximize, bool borderless, bool on_top) {
-  p_.Presenting().Prepare(p_.Main(), maximize, borderless, on_top);
-  p_.LayoutChildren();
+  presentation_.Prepare(stage_.Main(), maximize, borderless, on_top);
+  stage_.LayoutChildren();
 }
 
 void QtSaverSystem::CoverMonitors(const std::vector<gfx::Rect>& areas) {
-  p_.Presenting().CoverScreens(areas, p_.Main(), cursor_count_ < 0);
+  presentation_.CoverScreens(areas, stage_.Main(), cursor_count_ < 0);
 }
 
 void QtSaverSystem::EmbedPreview(platform::WindowHandle, bool) {
   // The presentation knows the window it was given; the core's handle is
   // that same number.
-  p_.Presenting().Prepare(p_.Main(), false, false, false);
-  p_.LayoutChildren();
+  presentation_.Prepare(stage_.Main(), false, false, false);
+  stage_.LayoutChildren();
 }
 
 void QtSaverSystem::ShowConfigDialog() {
-  p_.SetConfigMode();
-  MainWidget& w = p_.Main();
-  p_.ImageWidget().hide();
-  p_.Video().Hide();
-  ConfigWidgets& panel = p_.ConfigPanelService().Build(&w);
+  stage_.SetConfigMode();
+  MainWidget& w = stage_.Main();
+  stage_.Image().hide();
+  stage_.Video().Hide();
+  ConfigWidgets& panel = panel_.Build(&w);
   panel.move(0, 0);
   panel.show();
   panel.adjustSize();

@@ -200,23 +200,43 @@ std::string WriteWav(const QString& folder) {
 }
 
 // A missing file does not open; a second play supersedes the first; a
-// close asked to report ends the play as aborted.
-void ExpectOpenPlayAndCloseRules(platform::MediaPlayer& media, const EventLog& log, const QString& folder) {
-  media.SetFileName((folder + "/missing.wav").toStdString());
-  EXPECT_THROW(media.Open(), platform::MediaError);
+// close asked to report ends the play as aborted. Where `replay` is given,
+// the calls up to it are recorded without results and the rules hold once
+// `replay` has had them made; from then on the player answers at once.
+void ExpectOpenPlayAndCloseRules(platform::MediaPlayer& media, const EventLog& log, const QString& folder,
+                                 const std::function<void()>& replay = {}) {
+  const bool recorded = static_cast<bool>(replay);
+  const std::string missing = (folder + "/missing.wav").toStdString();
+  media.SetFileName(missing);
+  if (recorded) {
+    media.Open();
+  } else {
+    EXPECT_THROW(media.Open(), platform::MediaError);
+  }
   EXPECT_FALSE(media.IsOpen());
   media.SetFileName(WriteWav(folder));
   media.Open();
-  EXPECT_TRUE(media.IsOpen());
+  EXPECT_EQ(media.IsOpen(), !recorded);
   media.Play();
   media.Play();
-  ASSERT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Superseded});
+  if (!recorded) {
+    ASSERT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Superseded});
+  }
   media.SetNotify(true);
   media.Close();
   EXPECT_FALSE(media.IsOpen());
-  ASSERT_EQ(log.media.size(), 2u);
-  EXPECT_EQ(log.media[1], platform::MediaResult::Aborted);
+  if (recorded) {
+    EXPECT_TRUE(log.media.empty());
+    replay();
+  }
+  ASSERT_EQ(log.media, (std::vector<platform::MediaResult>{platform::MediaResult::Superseded,
+                                                           platform::MediaResult::Aborted}));
   EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Aborted);
+  EXPECT_FALSE(media.IsOpen());
+  media.SetFileName(missing);
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_FALSE(media.IsOpen());
+  media.SetFileName(WriteWav(folder));
 }
 
 TEST_F(Platform, MediaCompletionsFollowTheMediaRules) {
@@ -271,7 +291,7 @@ TEST_F(Platform, MediaComeFromTheModuleBesideTheProgramAndWithoutItNothingOpens)
   p.SetEvents(&log);
   QWidget parent;
   QtVideoPanel panel(&parent);
-  ModuleMedia media(p, panel, {empty});
+  ModuleMedia media(p.Gate(), panel, {empty});
   media.SetFileName(WriteWav(dir_.path()));
   media.SetNotify(true);
   EXPECT_THROW(media.Open(), platform::MediaError);
@@ -286,28 +306,150 @@ TEST_F(Platform, MediaComeFromTheModuleBesideTheProgramAndWithoutItNothingOpens)
   p.SetEvents(nullptr);
 }
 
-// A melody opened before the first picture waits for it without the module:
-// with the module missing, only its start after the picture fails.
+// Runs the event loop until `done` or `ms` have passed.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// A melody opened before the first picture waits for it without loading
+// the module: the calls are recorded, and the module's player has them in
+// order once the picture is on screen.
 TEST_F(Platform, AMelodyBeforeTheFirstPictureWaitsForItWithoutTheModule) {
   QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
   EventLog log;
   p.SetEvents(&log);
   QWidget parent;
   QtVideoPanel panel(&parent);
-  ModuleMedia media(p, panel, {dir_.path().toStdString()});
-  ExpectOpenPlayAndCloseRules(media, log, dir_.path());
+  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  ExpectOpenPlayAndCloseRules(media, log, dir_.path(), [&] {
+    // A while of the event loop before the picture changes nothing.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_FALSE(media.ModuleLoaded());
+    EXPECT_TRUE(log.media.empty());
+    p.FirstPictureShown();
+    ASSERT_TRUE(WaitFor([&] { return media.ModuleLoaded() && log.media.size() >= 2; }, 5000));
+  });
+  // Now straight to the player: a melody plays to its end.
+  media.Open();
+  EXPECT_TRUE(media.IsOpen());
+  media.Play();
+  ASSERT_TRUE(WaitFor([&] { return log.media.size() >= 3; }, 15000));
+  EXPECT_EQ(log.media[2], platform::MediaResult::Successful);
+  media.Close();
+  p.SetEvents(nullptr);
+}
 
+// The core deletes a melody's copy once it has closed it, so a recorded
+// open can fail when replayed. The play it belonged to was ended by the
+// close: its failure is not reported, or the show would skip the melody
+// playing after it.
+TEST_F(Platform, AReplayedPlayThatCannotStartFailsOnlyWhileNothingEndedIt) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  const QString first = dir_.path() + "/first";
+  ASSERT_TRUE(QDir().mkpath(first));
+  const std::string gone = WriteWav(first);
+  media.SetFileName(gone);
+  media.Open();
+  media.Play();
+  media.SetNotify(false);
+  media.Close();
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+  const std::string kept = WriteWav(dir_.path());
+  media.SetFileName(kept);
+  media.Open();
+  media.Play();
+  EXPECT_FALSE(media.ModuleLoaded());
+  p.FirstPictureShown();
+  ASSERT_TRUE(WaitFor([&] { return !log.media.empty(); }, 15000));
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Successful});
+  EXPECT_EQ(media.FileName(), kept);
+  media.Close();
+  p.SetEvents(nullptr);
+}
+
+// A replayed play that could not start and that nothing ended afterwards is
+// reported as failed, once, so that the show moves on to the next melody.
+TEST_F(Platform, AReplayedPlayThatCannotStartIsReportedAsFailed) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  media.SetFileName((dir_.path() + "/missing.wav").toStdString());
   media.Open();
   media.Play();
   p.FirstPictureShown();
-  QElapsedTimer t;
-  t.start();
-  while (log.media.size() < 3 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  // The closed play's start was dropped; the open one's fails for want of
-  // the module.
-  ASSERT_EQ(log.media.size(), 3u);
-  EXPECT_EQ(log.media[2], platform::MediaResult::Failed);
+  ASSERT_TRUE(WaitFor([&] { return !log.media.empty(); }, 5000));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Failed});
+  EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Failed);
+  EXPECT_TRUE(media.ModuleLoaded());
   EXPECT_FALSE(media.IsOpen());
+  p.SetEvents(nullptr);
+}
+
+// A video needs the player at once, also before the first picture: the
+// recorded calls go to the player first, so its open ends the melody's play
+// as the player's own rules say.
+TEST_F(Platform, AVideoOpenedBeforeTheFirstPictureFollowsTheRecordedCalls) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  media.SetFileName(WriteWav(dir_.path()));
+  media.Open();
+  media.Play();
+  media.SetNotify(true);
+  EXPECT_FALSE(media.ModuleLoaded());
+  media.SetFileName((dir_.path() + "/missing.avi").toStdString());
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_TRUE(media.ModuleLoaded());
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Aborted});
+  // Nothing recorded is made a second time once the picture is on screen.
+  p.FirstPictureShown();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Aborted});
+  EXPECT_FALSE(media.IsOpen());
+  p.SetEvents(nullptr);
+}
+
+// Without the module the recorded melody never opens: its play fails once
+// the picture is on screen, and nothing is left open.
+TEST_F(Platform, AMelodyRecordedWithoutTheModuleFailsAfterTheFirstPicture) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p.Gate(), panel, {dir_.path().toStdString()});
+  media.SetFileName(WriteWav(dir_.path()));
+  media.Open();
+  media.Play();
+  // A play closed before the picture ends without a report.
+  media.Close();
+  media.Open();
+  media.Play();
+  EXPECT_TRUE(log.media.empty());
+  p.FirstPictureShown();
+  ASSERT_TRUE(WaitFor([&] { return !log.media.empty(); }, 5000));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Failed});
+  EXPECT_FALSE(media.IsOpen());
+  EXPECT_FALSE(media.ModuleLoaded());
+  // From then on nothing opens, at once.
+  EXPECT_THROW(media.Open(), platform::MediaError);
+  EXPECT_THROW(media.Play(), platform::MediaError);
   p.SetEvents(nullptr);
 }
 
@@ -634,7 +776,7 @@ bool SoundComplaintsAreSaidOnce(const QString& folder) {
   QtVideoPanel panel(&parent);
   bool alsa_found = false;
   const std::string said = StandardErrorOf(folder, [&] {
-    ModuleMedia media(p, panel, MediaModuleFolders());
+    ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
     media.SetFileName(WriteWav(folder));
     media.Open();
     for (int melody = 0; melody < 3; ++melody) {
@@ -656,6 +798,31 @@ bool SoundComplaintsAreSaidOnce(const QString& folder) {
 TEST_F(Platform, TheSoundLibrariesComplaintsAreSaidOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::_Exit(SoundComplaintsAreSaidOnce(dir_.path()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// A missing module is said once: at the replay of the melody recorded
+// before the first picture, and not again at the melodies after it.
+TEST_F(Platform, AMissingMediaModuleIsSaidOnce) {
+  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
+  EventLog log;
+  p.SetEvents(&log);
+  QWidget parent;
+  QtVideoPanel panel(&parent);
+  ModuleMedia media(p.Gate(), panel, {dir_.path().toStdString()});
+  const std::string said = StandardErrorOf(dir_.path(), [&] {
+    media.SetFileName(WriteWav(dir_.path()));
+    media.Open();
+    media.Play();
+    p.FirstPictureShown();
+    WaitFor([&] { return !log.media.empty(); }, 5000);
+    for (int melody = 0; melody < 3; ++melody) {
+      EXPECT_THROW(media.Open(), platform::MediaError);
+    }
+  });
+  EXPECT_EQ(Lines(said, "glimmerset-player: no melodies or videos:"), 1) << said;
+  EXPECT_EQ(Lines(said, "glimmerset-media.so"), 1) << said;
+  EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Failed});
+  p.SetEvents(nullptr);
 }
 
 }  // namespace
