@@ -132,13 +132,14 @@ TEST_F(SaveTest, AfterASaveTheDocumentIsTheSavedFile) {
 
 TEST_F(SaveTest, ASaverMadeByAnotherProgramOpens) {
   // Written with the payload writer alone, as any other tool would.
-  const std::string jpeg_like = "\xFF\xD8 not decoded when opened";
   const Bytes picture = Bmp(5, 5, gfx::Rgb(1, 2, 3));
+  const Bytes video = Text("video bytes");
   const Bytes melody = Text("MThd melody bytes");
+  // A memory source only looks at its bytes: they must outlive the writing.
   std::deque<payload::MemorySource> sources;
   payload::SaverContent content;
   content.images.push_back({".bmp", &sources.emplace_back(picture)});
-  content.images.push_back({".MPEG", &sources.emplace_back(Bytes(Text("video bytes")))});
+  content.images.push_back({".MPEG", &sources.emplace_back(video)});
   content.melodies.push_back({".mid", &sources.emplace_back(melody)});
   content.strings[payload::kTitle] = "Theirs";
   content.strings[payload::kDefaultEffects] = "\x01";
@@ -168,7 +169,6 @@ TEST_F(SaveTest, ASaverMadeByAnotherProgramOpens) {
   EXPECT_EQ(doc.Preview(), nullptr);
   // Its pictures are kept as they are unless the author says otherwise.
   EXPECT_TRUE(doc.Options().keep_originals);
-  (void)jpeg_like;
 }
 
 TEST_F(SaveTest, SavingOverTheOpenedSaverKeepsWhatUndoMayBringBack) {
