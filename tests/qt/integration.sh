@@ -147,6 +147,16 @@ check "nothing stays in the temporary folder" temp_clean
 wait_for 5 test -s "$opened" || true
 check "the exit address is opened by the desktop's handler" grep -qx "http://example.org/after-show" "$opened"
 
+# Without a display the player says so in a line of its own, instead of
+# Qt aborting with a core dump.
+no_display_said() {
+  local status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$player" "$work/show.scr" \
+    >/dev/null 2>"$work/no-display.err" || status=$?
+  [ "$status" -eq 1 ] && grep -q '^glimmerset-player: no display to show on' "$work/no-display.err"
+}
+check "without a display the player says so and ends with status 1" no_display_said
+
 # An address written without a scheme is a web address, as on Windows.
 pack -o "$work/bare-address.scr" --title "GS Bare Address" --exit "www.example.org/after" --display stretch \
   --effects none --mute "$c/red.bmp"
