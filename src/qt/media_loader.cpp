@@ -12,28 +12,34 @@
 
 namespace gs::qt {
 
-const MediaModule* LoadMediaModule(const std::vector<std::string>& folders, std::string& why) {
+std::optional<OpenedModule> OpenModule(const std::vector<std::string>& folders, const char* file,
+                                       const char* entry, std::string& why) {
   for (const std::string& folder : folders) {
-    const std::filesystem::path path = std::filesystem::path(folder) / kMediaModuleFile;
+    const std::filesystem::path path = std::filesystem::path(folder) / file;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* error = dlerror();
       why = error != nullptr ? error : path.string() + " does not load";
-      return nullptr;
+      return std::nullopt;
     }
-    const auto entry = reinterpret_cast<MediaModuleEntry>(dlsym(handle, kMediaModuleEntry));
-    const MediaModule* module = entry != nullptr ? entry() : nullptr;
-    if (module == nullptr || module->contract != kMediaModuleContract || module->make_player == nullptr ||
-        module->make_video_widget == nullptr) {
-      why = path.string() + " is not this player's media module";
-      return nullptr;
-    }
-    return module;
+    return OpenedModule{path.string(), dlsym(handle, entry)};
   }
-  why = std::string(kMediaModuleFile) + " is not installed with the player";
-  return nullptr;
+  why = std::string(file) + " is not installed with the player";
+  return std::nullopt;
+}
+
+const MediaModule* LoadMediaModule(const std::vector<std::string>& folders, std::string& why) {
+  const std::optional<OpenedModule> opened = OpenModule(folders, kMediaModuleFile, kMediaModuleEntry, why);
+  if (!opened) return nullptr;
+  const MediaModule* module = opened->entry != nullptr ? reinterpret_cast<MediaModuleEntry>(opened->entry)() : nullptr;
+  if (module == nullptr || module->contract != kMediaModuleContract || module->make_player == nullptr ||
+      module->make_video_widget == nullptr) {
+    why = opened->path + " is not this player's media module";
+    return nullptr;
+  }
+  return module;
 }
 
 std::vector<std::string> MediaModuleFolders() {

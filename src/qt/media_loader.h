@@ -2,6 +2,7 @@
 // The player's side of the media module (media_module.h): finds and loads
 // it at the first file opened, and stands in for its media player until then.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@ class QtVideoPanel;
 // once loaded, stays: Qt keeps types it registered. nullptr, with the
 // reason in `why`, when no folder holds it or it does not load.
 const MediaModule* LoadMediaModule(const std::vector<std::string>& folders, std::string& why);
+
+// A module file opened, and its entry function looked up in it.
+struct OpenedModule {
+  std::string path;
+  void* entry = nullptr;  // nullptr: a file of that name without the entry
+};
+// Opens `file` from the first of `folders` that holds it, for every module
+// the player loads. nullopt, with the reason in `why`, when no folder holds
+// it or it does not load; whether it is a module of this build is the
+// caller's to check.
+std::optional<OpenedModule> OpenModule(const std::vector<std::string>& folders, const char* file,
+                                       const char* entry, std::string& why);
 
 // Where the player looks: beside the program, then in the installed tree's
 // library folder. Never the working folder or the library search path.

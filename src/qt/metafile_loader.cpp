@@ -1,10 +1,7 @@
 #include "qt/metafile_loader.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 
 #include "imaging/error.h"
 #include "qt/media_loader.h"
@@ -13,26 +10,15 @@
 namespace gs::qt {
 
 const MetafileModule* LoadMetafileModule(const std::vector<std::string>& folders, std::string& why) {
-  for (const std::string& folder : folders) {
-    const std::filesystem::path path = std::filesystem::path(folder) / kMetafileModuleFile;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* error = dlerror();
-      why = error != nullptr ? error : path.string() + " does not load";
-      return nullptr;
-    }
-    const auto entry = reinterpret_cast<MetafileModuleEntry>(dlsym(handle, kMetafileModuleEntry));
-    const MetafileModule* module = entry != nullptr ? entry() : nullptr;
-    if (module == nullptr || module->contract != kMetafileModuleContract || module->decode == nullptr) {
-      why = path.string() + " is not this player's metafile module";
-      return nullptr;
-    }
-    return module;
+  const std::optional<OpenedModule> opened = OpenModule(folders, kMetafileModuleFile, kMetafileModuleEntry, why);
+  if (!opened) return nullptr;
+  const MetafileModule* module =
+      opened->entry != nullptr ? reinterpret_cast<MetafileModuleEntry>(opened->entry)() : nullptr;
+  if (module == nullptr || module->contract != kMetafileModuleContract || module->decode == nullptr) {
+    why = opened->path + " is not this player's metafile module";
+    return nullptr;
   }
-  why = std::string(kMetafileModuleFile) + " is not installed with the player";
-  return nullptr;
+  return module;
 }
 
 imaging::Picture PictureFromImage(MetafileImage&& image) {
