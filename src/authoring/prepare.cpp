@@ -94,6 +94,9 @@ bool ForeignColour(std::span<const std::uint8_t> bytes, Format format) {
   return false;
 }
 
+// A side of the box, or the picture's own where the box sets no limit.
+int BoxOr(int box_side, int own) { return box_side > 0 ? box_side : own; }
+
 std::string Dimensions(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 }  // namespace
@@ -123,10 +126,21 @@ PreparedPicture PreparePicture(std::span<const std::uint8_t> bytes, const std::s
     w = turned ? fit_h : fit_w;
     h = turned ? fit_w : fit_h;
   }
+  // A damaged file's header may claim another size than its pixels have (a
+  // HEIF grid whose tiles disagree with it): the pixels decide then, so the
+  // result is inside the box and never enlarged.
+  const int uw = turned ? r.height : r.width, uh = turned ? r.width : r.height;
+  if (w > r.width || h > r.height || (turned ? h : w) > BoxOr(options.fit_width, uw) ||
+      (turned ? w : h) > BoxOr(options.fit_height, uh)) {
+    int bw = 0, bh = 0;
+    FitInside(uw, uh, options.fit_width, options.fit_height, bw, bh);
+    w = turned ? bh : bw;
+    h = turned ? bw : bh;
+  }
+  result.fitted = fit || w != r.width || h != r.height;
   r = Upright(Shrink(std::move(r), w, h));
   const std::string mark = kMarkPrefix + header.kind + " " + Dimensions(header.UprightWidth(), header.UprightHeight());
   result.changed = true;
-  result.fitted = fit;
   result.width = r.width;
   result.height = r.height;
   if (r.alpha) {

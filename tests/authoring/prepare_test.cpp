@@ -121,6 +121,27 @@ TEST_F(Prepare, OnlyPicturesLargerThanTheBoxAreFitted) {
   EXPECT_FALSE(small.changed);
 }
 
+// A damaged HEIF whose header says 24 x 16 while its grid of tiles lays out
+// 24 x 46 pixels: the pixels decide, so the result is inside the box (24 x 46
+// into 48 x 32 is 16.7 x 32, rounded 17 x 32), and a box the pixels fit
+// exactly keeps their size while one a pixel lower fits them (23.5 x 45).
+TEST_F(Prepare, PixelsDecideWhereTheHeaderDisagrees) {
+  const Bytes grid = ReadFile(fs::path(GS_AUTHORING_TEST_DATA) / "grid-wider-than-header.heic");
+  ASSERT_FALSE(grid.empty());
+  for (const auto& [bw, bh, w, h] : {std::tuple{48, 32, 17, 32}, std::tuple{24, 46, 24, 46}, std::tuple{24, 45, 23, 45}}) {
+    PrepareOptions fit;
+    fit.fit_width = bw;
+    fit.fit_height = bh;
+    const PreparedPicture p = PreparePicture(grid, "heic", fit);
+    ASSERT_TRUE(p.changed);
+    EXPECT_EQ(p.width, w) << bw << " x " << bh;
+    EXPECT_EQ(p.height, h) << bw << " x " << bh;
+    const Raster r = Decoded(p);
+    EXPECT_EQ(r.width, w);
+    EXPECT_EQ(r.height, h);
+  }
+}
+
 // Adobe RGB (200, 100, 50) is sRGB (227.07, 100.07, 42.35) by the two
 // matrices and curves: linear (200/255)^2.19921875 and so on, through the
 // Adobe RGB to XYZ and XYZ to sRGB matrices, then the sRGB curve (transicc
