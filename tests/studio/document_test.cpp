@@ -523,18 +523,24 @@ namespace {
 
 using authoring::FindInstalledPlayer;
 
-// A new saver in the studio starts with the player this finds.
+// A new saver in the studio starts with the player this finds: the one
+// beside the program first, then (on Linux) the installed one in share/.
 TEST(FindInstalledPlayer, BesideTheProgramFirstThenInTheSharedFolder) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "bin");
   std::filesystem::create_directories(dir.path() / "share" / "glimmerset");
   const std::string program = dir / "bin/glimmerset-studio";
+  const auto found = [&] { return std::filesystem::path(FindInstalledPlayer(program)); };
   EXPECT_EQ(FindInstalledPlayer(program), "");
   EXPECT_EQ(FindInstalledPlayer(""), "");
   WriteFile(dir / "share/glimmerset/glimmerset-player.scr", Text("MZ"));
-  EXPECT_EQ(FindInstalledPlayer(program), dir / "share/glimmerset/glimmerset-player.scr");
+#ifdef _WIN32
+  EXPECT_EQ(FindInstalledPlayer(program), "") << "no shared folder on Windows";
+#else
+  EXPECT_EQ(found(), dir.path() / "share" / "glimmerset" / "glimmerset-player.scr");
+#endif
   WriteFile(dir / "bin/glimmerset-player.scr", Text("MZ"));
-  EXPECT_EQ(FindInstalledPlayer(program), dir / "bin/glimmerset-player.scr");
+  EXPECT_EQ(found(), dir.path() / "bin" / "glimmerset-player.scr");
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // Files for the document's tests, made in a private folder that goes with
 // the fixture: pictures as bitmap files of one colour, a short WAV melody,
 // a video that is only its signature, and a player program.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,9 +22,17 @@ using Bytes = std::vector<std::uint8_t>;
 class TempDir {
  public:
   TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "gs-studio-XXXXXX").string();
-    if (::mkdtemp(t.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path_ = t;
+    // A new folder of a random name: create_directory says whether it was
+    // this call that made it, so two test programs never share one.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() / ("gs-studio-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        path_ = candidate;
+        return;
+      }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
   }
   ~TempDir() {
     std::error_code ignored;
