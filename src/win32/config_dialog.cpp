@@ -257,6 +257,10 @@ bool WinConfigPanel::Check(HWND page, int id) {
   return SendMessageA(Item(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+void WinConfigPanel::Edited() {
+  if (!filling_ && edited) edited();
+}
+
 void WinConfigPanel::Send(platform::PanelCommand command) {
   if (platform::PlatformEvents* events = events_.Get()) events->OnPanelCommand(command);
 }
@@ -266,6 +270,11 @@ INT_PTR WinConfigPanel::Command(HWND page, WPARAM wparam, LPARAM) {
   const int code = HIWORD(wparam);
   if (page == images_ && id == IDC_SECONDS && code == EN_KILLFOCUS) {
     NormaliseSeconds();
+    Edited();
+    return TRUE;
+  }
+  if (code == CBN_SELCHANGE && (id == IDC_IMAGE_ORDER || id == IDC_DISPLAY_MODE)) {
+    Edited();
     return TRUE;
   }
   if (code != BN_CLICKED) return FALSE;
@@ -286,6 +295,12 @@ INT_PTR WinConfigPanel::Command(HWND page, WPARAM wparam, LPARAM) {
     case IDC_SELECT_NONE:
       Send(platform::PanelCommand::SelectNone);
       return TRUE;
+    case IDC_DESKTOP:
+    case IDC_LOOP:
+    case IDC_SHUFFLE:
+    case IDC_MUTE:
+      Edited();
+      return TRUE;
     default:
       return FALSE;
   }
@@ -303,6 +318,9 @@ INT_PTR WinConfigPanel::Notify(const NMHDR& header) {
     if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
         !(change.uOldState & LVIS_SELECTED))
       Send(platform::PanelCommand::EffectsClick);
+    if ((change.uChanged & LVIF_STATE) &&
+        ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) && change.iItem >= 0)
+      Edited();
   } else if (header.code == NM_CLICK) {
     const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
     if (click.iItem >= 0) Send(platform::PanelCommand::EffectsClick);
@@ -331,6 +349,16 @@ INT_PTR CALLBACK WinConfigPanel::PanelProc(HWND hwnd, UINT message, WPARAM wpara
       return FALSE;
     case WM_COMMAND:
       return self->Command(hwnd, wparam, lparam);
+    case WM_VSCROLL:
+      // The seconds' spin buttons, released.
+      if (reinterpret_cast<HWND>(lparam) != Item(self->images_, IDC_SECONDS_SPIN)) return FALSE;
+      if (LOWORD(wparam) == SB_ENDSCROLL) self->Edited();
+      return TRUE;
+    case WM_HSCROLL:
+      if (reinterpret_cast<HWND>(lparam) != Item(self->effects_, IDC_SPEED)) return FALSE;
+      // One report when the thumb comes to rest, not one per pixel dragged.
+      if (LOWORD(wparam) != TB_THUMBTRACK) self->Edited();
+      return TRUE;
     case WM_NOTIFY:
       return self->Notify(*reinterpret_cast<const NMHDR*>(lparam));
     default:

@@ -3,6 +3,7 @@
 // three pages (images, effects, sound), made from the resource script.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ class WinConfigPanel : public platform::ConfigPanel {
   void SetWebsiteVisible(bool visible) override;
   platform::ImageControl& DemoImage() override { return demo_; }
 
+  // Called after the user changed a value in a control (not after a Set
+  // call), where a program keeps the values elsewhere as they are edited;
+  // the screen saver reads them all when its dialog closes and sets none.
+  std::function<void()> edited;
+
  private:
   static INT_PTR CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR Command(HWND page, WPARAM wparam, LPARAM lparam);
@@ -61,6 +67,7 @@ class WinConfigPanel : public platform::ConfigPanel {
   void ShowPage(int index);
   void NormaliseSeconds();
   void Send(platform::PanelCommand command);
+  void Edited();
   static void SetCombo(HWND page, int id, int index);
   static int Combo(HWND page, int id);
   static void SetCheck(HWND page, int id, bool checked);
