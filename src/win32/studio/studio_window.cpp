@@ -473,9 +473,11 @@ void StudioWindow::ApplyDpi(UINT dpi) {
     SetFont(p.hwnd, font_);
   }
   for (HWND w : {tabs_, list_}) SetFont(w, font_);
+  // The panel lays itself out at its parent's corner; it is moved to its
+  // place on the page after.
+  panel_.ApplyDpi(dpi_);
   SetWindowPos(panel_.Hwnd(), nullptr, Scaled(8, dpi_), Scaled(8, dpi_), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  panel_.ApplyDpi(dpi_);
   // Thumbnails are decoded again for the new size of their box.
   MakeImageList();
   FillList({});

@@ -1,0 +1,416 @@
+// Glimmerset Studio's window as Windows drives it: the list's own drag
+// (LVN_BEGINDRAG, the mouse captured, let go over another picture), files
+// dropped from Explorer (WM_DROPFILES), thumbnails coming from the workers,
+// and the layout after a move to a monitor of another DPI.
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win32/dpi.h"
+#include "win32/studio/studio_window.h"
+#include "win32/utf8.h"
+
+namespace gs::win32::studio {
+namespace {
+
+bool CanMakeWindows() {
+  HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
+// A 4 x 4 24-bit BMP of one colour.
+void WriteBmp(const std::wstring& path, unsigned char r, unsigned char g, unsigned char b) {
+  const int w = 4, h = 4, row = 12;
+  std::vector<unsigned char> f(54 + row * h, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&f[at], &v, 4); };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(f.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  f[26] = 1;
+  f[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      f[54 + y * row + x * 3] = b;
+      f[54 + y * row + x * 3 + 1] = g;
+      f[54 + y * row + x * 3 + 2] = r;
+    }
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, f.data(), static_cast<DWORD>(f.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// Handles the window's messages until `done` or two seconds have passed.
+template <typename F>
+bool PumpUntil(F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    Sleep(5);
+  }
+  return true;
+}
+
+class StudioWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
+                                                       ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
+                                                       ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    dir_ = std::wstring(temp) + L"gs-studio-window-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++serial_);
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    // The names are in Greek and Japanese: the drop passes UTF-16 names.
+    const wchar_t* names[] = {L"a.bmp", L"b \u03a9.bmp", L"c \u6771\u4eac.bmp", L"d.bmp", L"e.bmp", L"f.bmp"};
+    for (int i = 0; i < 6; ++i) {
+      paths_.push_back(dir_ + L"\\" + names[i]);
+      WriteBmp(paths_.back(), static_cast<unsigned char>(40 * i), 100, 200);
+    }
+    window_ = std::make_unique<StudioWindow>(GetModuleHandleW(nullptr), [this](const gs::studio::ItemSource&,
+                                                                             const std::string&, int w, int h) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        decoded_on_.push_back(std::this_thread::get_id());
+      }
+      gs::studio::Thumbnail t;
+      t.pixels = gfx::Bitmap(w / 2, h / 2);
+      t.pixels.Fill(gfx::Rgb(10, 200, 30));
+      t.natural_width = w / 2;
+      t.natural_height = h / 2;
+      return t;
+    });
+    ASSERT_NE(window_->Hwnd(), nullptr);
+    window_->warn = [this](const std::wstring& text) { warnings_.push_back(text); };
+    window_->ask_unsaved = [] { return IDNO; };
+    ShowWindow(window_->Hwnd(), SW_SHOWNOACTIVATE);
+  }
+
+  void TearDown() override {
+    window_.reset();
+    for (const std::wstring& p : paths_) DeleteFileW(p.c_str());
+    if (!dir_.empty()) RemoveDirectoryW(dir_.c_str());
+  }
+
+  void AddFour() {
+    std::vector<std::string> four;
+    for (int i = 0; i < 4; ++i) four.push_back(NarrowToUtf8(paths_[static_cast<std::size_t>(i)]));
+    window_->AddFiles(four);
+    ASSERT_TRUE(warnings_.empty()) << NarrowToUtf8(warnings_.front());
+    ASSERT_EQ(Names(), "a.bmp|b \u03a9.bmp|c \u6771\u4eac.bmp|d.bmp");
+  }
+
+  std::string Names() const {
+    std::string out;
+    for (const gs::studio::ItemPtr& item : window_->Document().Pictures()) out += (out.empty() ? "" : "|") + item->name;
+    return out;
+  }
+
+  // The names as the list shows them, row by row.
+  std::string ListNames() const {
+    std::string out;
+    const auto n = static_cast<int>(SendMessageW(window_->List(), LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[256] = {};
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.pszText = text;
+      item.cchTextMax = 256;
+      SendMessageW(window_->List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      out += (out.empty() ? "" : "|") + NarrowToUtf8(text);
+    }
+    return out;
+  }
+
+  // A point of the list's item `row` in the window's client coordinates:
+  // over its left half, or over its right half.
+  POINT Over(int row, bool right_half) const {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(window_->List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    POINT p{right_half ? r.right - 3 : r.left + 3, (r.top + r.bottom) / 2};
+    MapWindowPoints(window_->List(), window_->Hwnd(), &p, 1);
+    return p;
+  }
+
+  // What the list does when the user starts dragging its selection, and
+  // the mouse moving to `to` and let go there.
+  void Drag(POINT to, bool let_go = true) {
+    NMLISTVIEW begin{};
+    begin.hdr.hwndFrom = window_->List();
+    begin.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window_->List()));
+    begin.hdr.code = LVN_BEGINDRAG;
+    begin.iItem = window_->SelectedRows().empty() ? -1 : window_->SelectedRows().front();
+    SendMessageW(window_->Hwnd(), WM_NOTIFY, begin.hdr.idFrom, reinterpret_cast<LPARAM>(&begin));
+    SendMessageW(window_->Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    if (let_go) SendMessageW(window_->Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  }
+
+  static inline int serial_ = 0;
+  std::wstring dir_;
+  std::vector<std::wstring> paths_;
+  std::unique_ptr<StudioWindow> window_;
+  std::vector<std::wstring> warnings_;
+  std::mutex mutex_;
+  std::vector<std::thread::id> decoded_on_;
+};
+
+TEST_F(StudioWindowTest, DraggingPicturesInsideTheListMovesThemWhereTheyAreLetGo) {
+  AddFour();
+  struct Case {
+    std::vector<int> selected;
+    int over;
+    bool right_half;
+    const char* order;
+    std::vector<int> selected_after;
+  };
+  const Case cases[] = {
+      // Over the left half of a picture: before it.
+      {{0}, 3, false, "b \u03a9.bmp|c \u6771\u4eac.bmp|a.bmp|d.bmp", {2}},
+      // Over the right half of the last one: at the end.
+      {{0}, 3, true, "b \u03a9.bmp|c \u6771\u4eac.bmp|d.bmp|a.bmp", {3}},
+      // Towards the front, two pictures apart keep their order and close up.
+      {{1, 3}, 0, false, "b \u03a9.bmp|d.bmp|a.bmp|c \u6771\u4eac.bmp", {0, 1}},
+  };
+  for (const Case& c : cases) {
+    window_->SelectRows(c.selected);
+    Drag(Over(c.over, c.right_half));
+    EXPECT_EQ(Names(), c.order);
+    EXPECT_EQ(ListNames(), c.order);
+    EXPECT_EQ(window_->SelectedRows(), c.selected_after);
+    EXPECT_EQ(GetCapture(), nullptr) << "the mouse stays captured after the drop";
+    // One edit, undone at once.
+    EXPECT_EQ(window_->Document().Undo().Index(), 2u);
+    window_->Document().Undo().Undo();
+    EXPECT_EQ(Names(), "a.bmp|b \u03a9.bmp|c \u6771\u4eac.bmp|d.bmp");
+    EXPECT_EQ(ListNames(), Names());
+    EXPECT_EQ(window_->Document().Undo().Index(), 1u);
+  }
+}
+
+TEST_F(StudioWindowTest, ADragLetGoOutsideTheListOrCancelledWithEscapeMovesNothing) {
+  AddFour();
+  window_->ShowPage(0);
+  window_->SelectRows({0});
+  RECT list{};
+  GetWindowRect(window_->List(), &list);
+  MapWindowPoints(nullptr, window_->Hwnd(), reinterpret_cast<POINT*>(&list), 2);
+  Drag({list.left - 2, list.top - 2});
+  EXPECT_EQ(Names(), "a.bmp|b \u03a9.bmp|c \u6771\u4eac.bmp|d.bmp");
+  EXPECT_EQ(window_->Document().Undo().Index(), 1u);
+
+  window_->SelectRows({0});
+  Drag(Over(3, false), false);
+  SendMessageW(window_->Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  SendMessageW(window_->Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(Over(3, false).x, Over(3, false).y));
+  EXPECT_EQ(Names(), "a.bmp|b \u03a9.bmp|c \u6771\u4eac.bmp|d.bmp");
+  EXPECT_EQ(window_->Document().Undo().Index(), 1u);
+}
+
+// The HDROP Explorer hands over: a DROPFILES header, then the names in
+// UTF-16, each ended by a zero, and one more zero.
+HGLOBAL MakeDrop(const std::vector<std::wstring>& files, POINT at) {
+  std::size_t chars = 1;
+  for (const std::wstring& f : files) chars += f.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->pt = at;
+  drop->fNC = FALSE;
+  drop->fWide = TRUE;
+  auto* names = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
+  for (const std::wstring& f : files) {
+    std::memcpy(names, f.c_str(), (f.size() + 1) * sizeof(wchar_t));
+    names += f.size() + 1;
+  }
+  *names = L'\0';
+  GlobalUnlock(memory);
+  return memory;
+}
+
+TEST_F(StudioWindowTest, FilesDroppedFromExplorerGoBeforeThePictureUnderTheMouse) {
+  AddFour();
+  const POINT over_b = Over(1, false);
+  SendMessageW(window_->Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({paths_[4], paths_[5]}, over_b)), 0);
+  EXPECT_EQ(Names(), "a.bmp|e.bmp|f.bmp|b \u03a9.bmp|c \u6771\u4eac.bmp|d.bmp");
+  EXPECT_EQ(window_->SelectedRows(), (std::vector<int>{1, 2}));
+  // A file that is no picture is refused by name, the others are added.
+  const std::wstring text = dir_ + L"\\notes \u03a9.txt";
+  {
+    std::ofstream(text.c_str()) << "not a picture";
+  }
+  paths_.push_back(text);
+  RECT client{};
+  GetClientRect(window_->List(), &client);
+  POINT below{client.right - 4, client.bottom - 4};
+  MapWindowPoints(window_->List(), window_->Hwnd(), &below, 1);
+  SendMessageW(window_->Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({text, paths_[0]}, below)), 0);
+  EXPECT_EQ(Names(), "a.bmp|e.bmp|f.bmp|b \u03a9.bmp|c \u6771\u4eac.bmp|d.bmp|a.bmp");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find(L"notes \u03a9.txt"), std::wstring::npos);
+}
+
+TEST_F(StudioWindowTest, ThumbnailsAreDecodedOnWorkersAndShownByTheWindowsThread) {
+  AddFour();
+  EXPECT_TRUE(PumpUntil([&] { return window_->PendingThumbnails() == 0; }));
+  std::set<int> images;
+  for (int row = 0; row < 4; ++row) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(window_->List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_GT(item.iImage, 0) << "row " << row << " still shows the placeholder";
+    images.insert(item.iImage);
+  }
+  EXPECT_EQ(images.size(), 4u);
+  std::lock_guard<std::mutex> lock(mutex_);
+  ASSERT_EQ(decoded_on_.size(), 4u);
+  for (const std::thread::id& id : decoded_on_) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// --- the layout at 96 and 144 DPI ---------------------------------------------------
+
+struct Placed {
+  HWND hwnd;
+  std::string cls;
+  RECT rect;    // in the parent's client coordinates
+  RECT parent;  // the parent's client area
+};
+
+BOOL CALLBACK CollectPlaced(HWND w, LPARAM lp) {
+  auto* out = reinterpret_cast<std::vector<Placed>*>(lp);
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  RECT r{};
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+  RECT parent{};
+  GetClientRect(GetParent(w), &parent);
+  out->push_back({w, cls, r, parent});
+  return TRUE;
+}
+
+std::vector<Placed> Descendants(HWND top) {
+  std::vector<Placed> all;
+  EnumChildWindows(top, CollectPlaced, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+int FontPixels(HWND control) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  LOGFONTW lf{};
+  if (!font || !GetObjectW(font, sizeof lf, &lf)) return 0;
+  return std::abs(static_cast<int>(lf.lfHeight));
+}
+
+void MoveToDpi(HWND window, UINT from, UINT to) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, static_cast<int>(to), static_cast<int>(from)),
+                 r.top + MulDiv(r.bottom - r.top, static_cast<int>(to), static_cast<int>(from))};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+}
+
+TEST_F(StudioWindowTest, TheSettingsPageAndTheThumbnailsAreLaidOutAfreshAt144AndBackAt96Dpi) {
+  AddFour();
+  window_->ShowPage(1);
+  HWND page = window_->SettingsPage();
+  // Laid out for 96 DPI first, whatever the test's screen has.
+  const UINT start = window_->Dpi();
+  if (start != kDesignDpi) MoveToDpi(window_->Hwnd(), start, kDesignDpi);
+  ASSERT_EQ(window_->Dpi(), kDesignDpi);
+  const std::vector<Placed> at96 = Descendants(page);
+  ASSERT_GT(at96.size(), 40u);
+  int w = 0, h = 0;
+  auto icon_size = [&] {
+    auto list = reinterpret_cast<HIMAGELIST>(SendMessageW(window_->List(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    ImageList_GetIconSize(list, &w, &h);
+  };
+  icon_size();
+  EXPECT_EQ(w, 128);
+  EXPECT_EQ(FontPixels(window_->TitleField()), MulDiv(8, 96, 72));
+
+  MoveToDpi(window_->Hwnd(), kDesignDpi, 144);
+  EXPECT_EQ(window_->Dpi(), 144u);
+  EXPECT_EQ(window_->Panel().Dpi(), 144u);
+  const std::vector<Placed> at144 = Descendants(page);
+  ASSERT_EQ(at144.size(), at96.size());
+  for (std::size_t i = 0; i < at96.size(); ++i) {
+    const Placed& b = at96[i];
+    const Placed& a = at144[i];
+    ASSERT_EQ(b.hwnd, a.hwnd);
+    // The effect list shows no column headers: its header control is never
+    // seen, and is as wide as the column, which the panel sizes itself.
+    if (b.cls == "SysHeader32") continue;
+    // Nothing is cut off by its parent.
+    EXPECT_TRUE(a.rect.left >= 0 && a.rect.top >= 0 && a.rect.right <= a.parent.right &&
+                a.rect.bottom <= a.parent.bottom)
+        << a.cls << " at " << a.rect.left << "," << a.rect.top << "," << a.rect.right << "," << a.rect.bottom
+        << " outside its parent's " << a.parent.right << " x " << a.parent.bottom;
+    auto close_to = [](int was, int now) { return std::abs(now - static_cast<int>(std::lround(was * 1.5))) <= 2; };
+    EXPECT_TRUE(close_to(b.rect.left, a.rect.left) && close_to(b.rect.top, a.rect.top) &&
+                close_to(b.rect.right - b.rect.left, a.rect.right - a.rect.left))
+        << b.cls << " " << b.rect.left << "," << b.rect.top << " " << (b.rect.right - b.rect.left) << " wide became "
+        << a.rect.left << "," << a.rect.top << " " << (a.rect.right - a.rect.left) << " wide";
+    // A drop-down list's window is as high as its edit part, which follows
+    // the font.
+    if (b.cls != "ComboBox") {
+      EXPECT_TRUE(close_to(b.rect.bottom - b.rect.top, a.rect.bottom - a.rect.top))
+          << b.cls << " " << (b.rect.bottom - b.rect.top) << " high became " << (a.rect.bottom - a.rect.top);
+    }
+  }
+  EXPECT_EQ(FontPixels(window_->TitleField()), MulDiv(8, 144, 72));
+  // The thumbnails come again at the new size of their box.
+  icon_size();
+  EXPECT_EQ(w, 192);
+  EXPECT_EQ(h, 192);
+  EXPECT_TRUE(PumpUntil([&] { return window_->PendingThumbnails() == 0; }));
+  // The list fills the tab's area, under its tabs.
+  RECT tabs{}, list{};
+  GetWindowRect(window_->Tabs(), &tabs);
+  GetWindowRect(window_->List(), &list);
+  EXPECT_TRUE(list.left > tabs.left && list.right < tabs.right && list.top > tabs.top && list.bottom < tabs.bottom);
+
+  MoveToDpi(window_->Hwnd(), 144, kDesignDpi);
+  const std::vector<Placed> back = Descendants(page);
+  for (std::size_t i = 0; i < at96.size(); ++i) {
+    EXPECT_TRUE(std::abs(back[i].rect.left - at96[i].rect.left) <= 1 &&
+                std::abs(back[i].rect.top - at96[i].rect.top) <= 1 &&
+                std::abs(back[i].rect.right - at96[i].rect.right) <= 1)
+        << at96[i].cls << " did not come back to its place";
+  }
+  icon_size();
+  EXPECT_EQ(w, 128);
+}
+
+}  // namespace
+}  // namespace gs::win32::studio
