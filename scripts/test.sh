@@ -199,6 +199,11 @@ if build win64; then
   bash "$root/tests/win32/integration.sh" build/win64 build/native/bin/glimmerset 2>&1 | tee "$log"
   count_integration "Windows integration" "$log"
   rm -f "$log"
+  step "integration test of Glimmerset Studio for Windows under wine64 and Xvfb"
+  log=$(mktemp)
+  bash "$root/tests/win32/studio_integration.sh" build/win64 build/native/bin/glimmerset 2>&1 | tee "$log"
+  count_integration "Windows studio integration" "$log"
+  rm -f "$log"
 fi
 build win32 || true
 

@@ -645,6 +645,16 @@ LRESULT StudioWindow::Proc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_SETFOCUS:
+      // Back from another window: the keys go to the page shown, the
+      // pictures' list first.
+      if (page_ == 0) {
+        SetFocus(list_);
+      } else {
+        HWND first = GetNextDlgTabItem(settings_, nullptr, FALSE);
+        SetFocus(first ? first : settings_);
+      }
+      return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {Scaled(480, dpi_), Scaled(360, dpi_)};
