@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "win32/dpi.h"
+#include "win32/resource.h"
 #include "win32/studio/studio_window.h"
 #include "win32/utf8.h"
 
@@ -295,6 +296,148 @@ TEST_F(StudioWindowTest, ThumbnailsAreDecodedOnWorkersAndShownByTheWindowsThread
   std::lock_guard<std::mutex> lock(mutex_);
   ASSERT_EQ(decoded_on_.size(), 4u);
   for (const std::thread::id& id : decoded_on_) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// --- the settings page and saving ----------------------------------------------------
+
+// A control of the settings panel's pages, found by its id.
+HWND PanelControl(StudioWindow& window, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  EnumChildWindows(
+      window.Panel().Hwnd(),
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(lp);
+        if (GetDlgCtrlID(w) == f->id) {
+          f->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// What a control tells its parent when the user has changed it.
+void Notify(HWND control, WORD code) {
+  SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+               reinterpret_cast<LPARAM>(control));
+}
+
+TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) {
+  gs::studio::Document& doc = window_->Document();
+  const std::size_t start = doc.Undo().Index();
+  // The player's panel: a check box clicked, a drop-down list chosen from,
+  // the speed slider let go, an effect's check mark taken off.
+  HWND loop = PanelControl(*window_, IDC_LOOP);
+  ASSERT_NE(loop, nullptr);
+  ASSERT_TRUE(doc.GetDefaults().loop);
+  SendMessageW(loop, BM_CLICK, 0, 0);
+  EXPECT_FALSE(doc.GetDefaults().loop);
+  HWND order = PanelControl(*window_, IDC_IMAGE_ORDER);
+  SendMessageW(order, CB_SETCURSEL, 2, 0);
+  Notify(order, CBN_SELCHANGE);
+  EXPECT_EQ(doc.GetDefaults().display_order, 2);
+  HWND speed = PanelControl(*window_, IDC_SPEED);
+  SendMessageW(speed, TBM_SETPOS, TRUE, 9);
+  SendMessageW(GetParent(speed), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(speed));
+  EXPECT_EQ(doc.GetDefaults().effect_speed, 9);
+  HWND effects = PanelControl(*window_, IDC_EFFECTS);
+  LVITEMW off{};
+  off.stateMask = LVIS_STATEIMAGEMASK;
+  off.state = INDEXTOSTATEIMAGEMASK(1);
+  SendMessageW(effects, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&off));
+  EXPECT_EQ(doc.GetDefaults().effects.size(), 101u);
+  EXPECT_EQ(static_cast<unsigned char>(doc.GetDefaults().effects.front()), 2u);
+  EXPECT_EQ(doc.Undo().Index(), start + 4);
+  // Undone, the controls show the saver's values again.
+  doc.Undo().Undo();
+  EXPECT_EQ(doc.GetDefaults().effects.size(), 102u);
+  doc.Undo().Undo();
+  EXPECT_EQ(SendMessageW(speed, TBM_GETPOS, 0, 0), 4);
+  doc.Undo().Undo();
+  doc.Undo().Undo();
+  EXPECT_EQ(SendMessageW(loop, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(order, CB_GETCURSEL, 0, 0), 0);
+
+  // The studio's fields: a text when its field loses the focus, the
+  // fitting box when chosen.
+  SetWindowTextW(window_->TitleField(), L"Caf\u00e9 Family");
+  Notify(window_->TitleField(), EN_KILLFOCUS);
+  EXPECT_EQ(doc.GetTexts().title, "Caf\xe9 Family");  // Windows-1252, as the saver stores it
+  EXPECT_TRUE(warnings_.empty());
+  SendMessageW(window_->FitChoice(), CB_SETCURSEL, 0, 0);
+  Notify(window_->FitChoice(), CBN_SELCHANGE);
+  EXPECT_EQ(doc.Options().fit_width, 1280);
+  EXPECT_EQ(doc.Options().fit_height, 720);
+  // A character the saver cannot store is said so, not dropped silently.
+  SetWindowTextW(window_->TitleField(), L"\u6771\u4eac");
+  Notify(window_->TitleField(), EN_KILLFOCUS);
+  EXPECT_EQ(doc.GetTexts().title, "??");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find(L"Windows-1252"), std::wstring::npos);
+}
+
+TEST_F(StudioWindowTest, SavingRunsBehindItsDialogAndItsCancelLeavesNoFile) {
+  AddFour();
+  // Any file serves as the program in front of the payload here.
+  const std::wstring player = dir_ + L"\\player.scr";
+  {
+    std::ofstream(player.c_str(), std::ios::binary) << "MZ stand-in";
+  }
+  paths_.push_back(player);
+  gs::studio::SaveOptions options = window_->Document().Options();
+  options.player = NarrowToUtf8(player);
+  window_->Document().SetOptions(options);
+  const std::wstring target = dir_ + L"\\Family \u03a9.scr";
+  paths_.push_back(target);
+  window_->choose_save_file = [&](const std::string&) { return NarrowToUtf8(target); };
+  int watched = 0;
+  window_->watch_save = [&](HWND dialog) {
+    ++watched;
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(window_->Hwnd())) << "the window takes edits while it saves";
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(window_->Save());
+  EXPECT_GT(watched, 0);
+  EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(window_->Document().IsModified());
+  EXPECT_TRUE(IsWindowEnabled(window_->Hwnd()));
+  EXPECT_TRUE(warnings_.empty());
+
+  window_->watch_save = nullptr;
+  EXPECT_TRUE(window_->Save());
+  EXPECT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(window_->Document().IsModified());
+  wchar_t title[256] = {};
+  GetWindowTextW(window_->Hwnd(), title, 256);
+  EXPECT_STREQ(title, L"Family \u03a9.scr - Glimmerset Studio");
+}
+
+TEST_F(StudioWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
+  AddFour();
+  int asked = 0;
+  window_->ask_unsaved = [&] {
+    ++asked;
+    return IDCANCEL;
+  };
+  SendMessageW(window_->Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(IsWindow(window_->Hwnd()));
+  window_->ask_unsaved = [&] {
+    ++asked;
+    return IDNO;
+  };
+  SendMessageW(window_->Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(IsWindow(window_->Hwnd()));
+  // The quit the window posted as it went is not for the next test.
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
 }
 
 // --- the layout at 96 and 144 DPI ---------------------------------------------------
