@@ -4,7 +4,8 @@
 # Japanese among them, as Explorer's "Open with" passes them), saved with
 # the keyboard through the common Save dialog (Ctrl+S, a name typed,
 # Return), the saver it wrote checked and played by the player, then opened
-# again: its pictures are listed, and a removal is undone.
+# again: its pictures are listed, a removal is undone, and the show as it
+# stands is played.
 #
 #   tests/win32/studio_integration.sh [WIN64_BUILD_DIR] [GLIMMERSET_TOOL]
 #
@@ -153,8 +154,24 @@ if [ -s "$saver" ]; then
     keys "$win" ctrl+z
     check "Ctrl+Z brings it back" wait_for 5 listed 200 40 40 40 200 40 40 40 200
     check "  ...and the saver is as saved again" wait_for 5 title_is "$win" "Family.scr - Glimmerset Studio"
+
+    # Play (F5): the show as it stands, from a private copy, full screen.
+    keys "$win" F5
+    check "F5 plays the show full screen with the player beside the studio" \
+      shot_becomes 20 "$work/play.png" "$DISPLAY" points_are 200 40 40 "512 384"
+    temp_dir="$(ls -d "$WINEPREFIX"/drive_c/users/*/Temp 2>/dev/null | grep -v /Public/ | head -1)"
+    copy_there() { ls "$temp_dir"/glimmerset-studio-*/show-1.scr >/dev/null 2>&1; }
+    check "  ...from a copy in the user's temporary folder" copy_there
+    # The show ends as a screen saver does, on a move of the mouse.
+    xdotool mousemove 20 20
+    sleep 0.3
+    xdotool mousemove 400 300
+    show_gone() { ! xdotool search --name "^New Saver$" >/dev/null 2>&1; }
+    check "  ...which ends on a move of the mouse" wait_for 10 show_gone
     keys "$win" alt+F4
     check "the studio ends without asking" ended_within 15
+    copy_gone() { ! ls -d "$temp_dir"/glimmerset-studio-* >/dev/null 2>&1; }
+    check "  ...and the copy it played is gone" copy_gone
   fi
   stop
 fi
