@@ -298,6 +298,46 @@ TEST_F(StudioWindowTest, ThumbnailsAreDecodedOnWorkersAndShownByTheWindowsThread
   for (const std::thread::id& id : decoded_on_) EXPECT_NE(id, std::this_thread::get_id());
 }
 
+// --- the manifest -----------------------------------------------------------------
+
+// The studio's resources are linked into this test, its manifest with them.
+TEST(StudioManifest, DeclaresPerMonitorAwarenessAndTheVersion6CommonControls) {
+  HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(res, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, res)));
+  ASSERT_NE(bytes, nullptr);
+  const std::string manifest(bytes, SizeofResource(nullptr, res));
+  EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                          "PerMonitorV2, PerMonitor</dpiAwareness>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+            std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+}
+
+// --- what "Open with" passes ---------------------------------------------------------
+
+TEST(OpenWith, ASaverOpensAndPicturesAndMelodiesAreAdded) {
+  struct Case {
+    const char* path;
+    FileKind kind;
+  };
+  const Case cases[] = {
+      {"C:\\Shows\\Family.scr", FileKind::kSaver},
+      {"C:\\Shows\\FAMILY.SCR", FileKind::kSaver},
+      {"C:\\Music\\Song.MID", FileKind::kMelody},
+      {"C:\\Music\\song.mp3", FileKind::kMelody},
+      {"C:\\Music\\song.wav", FileKind::kMelody},
+      {"C:\\Photos\\\xce\xa9.jpg", FileKind::kPicture},
+      // The document refuses what it cannot store, with the reason.
+      {"C:\\Photos\\notes.txt", FileKind::kPicture},
+      // A dot in a folder's name is no extension.
+      {"C:\\v1.scr\\photo", FileKind::kPicture},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindOf(c.path), c.kind) << c.path;
+}
+
 // --- the settings page and saving ----------------------------------------------------
 
 // A control of the settings panel's pages, found by its id.
