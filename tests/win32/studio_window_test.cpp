@@ -480,6 +480,69 @@ TEST_F(StudioWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
   }
 }
 
+// A short silent WAV: 8 kHz, 8 bits, mono.
+void WriteWav(const std::wstring& path) {
+  const std::uint32_t samples = 800;
+  std::vector<unsigned char> f(44 + samples, 128);
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&f[at], &v, 4); };
+  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&f[at], &v, 2); };
+  std::memcpy(&f[0], "RIFF", 4);
+  put32(4, static_cast<std::uint32_t>(f.size() - 8));
+  std::memcpy(&f[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, 8000);
+  put32(28, 8000);
+  put16(32, 1);
+  put16(34, 8);
+  std::memcpy(&f[36], "data", 4);
+  put32(40, samples);
+  std::ofstream(path.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(f.data()),
+                                                     static_cast<std::streamsize>(f.size()));
+}
+
+TEST_F(StudioWindowTest, MelodiesAreListedInOrderAndMovedAndRemovedWithTheirButtons) {
+  const std::wstring one = dir_ + L"\\one \u03a9.wav";
+  const std::wstring two = dir_ + L"\\two.wav";
+  WriteWav(one);
+  WriteWav(two);
+  paths_.push_back(one);
+  paths_.push_back(two);
+  // As "Open with" passes them: melodies beside a picture.
+  window_->OpenArguments({NarrowToUtf8(one), NarrowToUtf8(paths_[0]), NarrowToUtf8(two)});
+  ASSERT_TRUE(warnings_.empty()) << NarrowToUtf8(warnings_.front());
+  EXPECT_EQ(Names(), "a.bmp");
+  HWND list = window_->MelodyList();
+  auto listed = [&] {
+    std::string out;
+    const auto n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[256] = {};
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      out += (out.empty() ? "" : "|") + NarrowToUtf8(text);
+    }
+    return out;
+  };
+  EXPECT_EQ(listed(), "one \u03a9.wav|two.wav");
+  auto press = [&](const wchar_t* caption) {
+    HWND button = FindWindowExW(window_->MelodiesPage(), nullptr, L"BUTTON", caption);
+    ASSERT_NE(button, nullptr);
+    SendMessageW(button, BM_CLICK, 0, 0);
+  };
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  press(L"Move &down");
+  EXPECT_EQ(listed(), "two.wav|one \u03a9.wav");
+  EXPECT_EQ(window_->Document().Melodies().back()->name, "one \u03a9.wav");
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+  press(L"Move &down");  // already last: nothing moves
+  EXPECT_EQ(listed(), "two.wav|one \u03a9.wav");
+  press(L"&Remove");
+  EXPECT_EQ(listed(), "two.wav");
+  window_->Document().Undo().Undo();
+  EXPECT_EQ(listed(), "two.wav|one \u03a9.wav");
+}
+
 // --- the layout at 96 and 144 DPI ---------------------------------------------------
 
 struct Placed {

@@ -42,12 +42,19 @@ constexpr int kSwatch1 = 123;
 constexpr int kSwatch2 = 124;
 constexpr int kFit = 130;
 constexpr int kKeep = 131;
+constexpr int kMelodyList = 140;
+constexpr int kMelodyAdd = 141;
+constexpr int kMelodyRemove = 142;
+constexpr int kMelodyUp = 143;
+constexpr int kMelodyDown = 144;
 
 // The window's client area at 96 DPI, and the settings page's.
 constexpr int kDesignClientWidth = 920;
 constexpr int kDesignClientHeight = 480;
 constexpr int kPageWidth = 896;
 constexpr int kPageHeight = 420;
+constexpr int kMelodyPageWidth = 540;
+constexpr int kMelodyPageHeight = 320;
 
 // The payload's background styles 1..8, in the order it numbers them.
 constexpr const wchar_t* kGradientNames[] = {L"Vertical",          L"Horizontal",      L"Elliptic",
@@ -333,8 +340,8 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
 
   tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 10, 10,
                           hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabs)), instance, nullptr);
-  const wchar_t* names[] = {L"Pictures", L"Settings"};
-  for (int i = 0; i < 2; ++i) {
+  const wchar_t* names[] = {L"Pictures", L"Settings", L"Melodies"};
+  for (int i = 0; i < 3; ++i) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(names[i]);
@@ -346,6 +353,7 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
   SetWindowPos(list_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   BuildSettingsPage();
+  BuildMelodiesPage();
   MakeImageList();
   for (HWND w : {tabs_, list_}) SetFont(w, font_);
 
@@ -384,10 +392,10 @@ StudioWindow::~StudioWindow() {
   if (!play_dir_.empty()) RemoveDirectoryW(play_dir_.c_str());
 }
 
-HWND StudioWindow::AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, int left, int top, int width,
-                              int height, int id, DWORD ex_style) {
+HWND StudioWindow::AddControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int left, int top,
+                              int width, int height, int id, DWORD ex_style) {
   HWND control = CreateWindowExW(ex_style, cls, text, WS_CHILD | WS_VISIBLE | style, Scaled(left, dpi_),
-                                 Scaled(top, dpi_), Scaled(width, dpi_), Scaled(height, dpi_), settings_,
+                                 Scaled(top, dpi_), Scaled(width, dpi_), Scaled(height, dpi_), parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   placed_.push_back({control, left, top, width, height});
   return control;
@@ -411,34 +419,76 @@ void StudioWindow::BuildSettingsPage() {
 
   const DWORD label = SS_LEFT;
   const DWORD edit = WS_TABSTOP | ES_AUTOHSCROLL;
-  AddControl(L"BUTTON", L"Texts", BS_GROUPBOX, 548, 8, 340, 305);
-  AddControl(L"STATIC", L"&Title:", label, 560, 34, 84, 14);
-  title_ = AddControl(L"EDIT", L"", edit, 648, 30, 228, 21, kTitle, WS_EX_CLIENTEDGE);
-  AddControl(L"STATIC", L"A&bout text:", label, 560, 62, 84, 14);
-  about_ = AddControl(L"EDIT", L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 648,
+  AddControl(settings_, L"BUTTON", L"Texts", BS_GROUPBOX, 548, 8, 340, 305);
+  AddControl(settings_, L"STATIC", L"&Title:", label, 560, 34, 84, 14);
+  title_ = AddControl(settings_, L"EDIT", L"", edit, 648, 30, 228, 21, kTitle, WS_EX_CLIENTEDGE);
+  AddControl(settings_, L"STATIC", L"A&bout text:", label, 560, 62, 84, 14);
+  about_ = AddControl(settings_, L"EDIT", L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 648,
                       58, 228, 150, kAbout, WS_EX_CLIENTEDGE);
-  AddControl(L"STATIC", L"&Web address:", label, 560, 224, 84, 14);
-  web_ = AddControl(L"EDIT", L"", edit, 648, 220, 228, 21, kWeb, WS_EX_CLIENTEDGE);
-  AddControl(L"STATIC", L"E&xit address:", label, 560, 256, 84, 14);
-  exit_ = AddControl(L"EDIT", L"", edit, 648, 252, 228, 21, kExit, WS_EX_CLIENTEDGE);
+  AddControl(settings_, L"STATIC", L"&Web address:", label, 560, 224, 84, 14);
+  web_ = AddControl(settings_, L"EDIT", L"", edit, 648, 220, 228, 21, kWeb, WS_EX_CLIENTEDGE);
+  AddControl(settings_, L"STATIC", L"E&xit address:", label, 560, 256, 84, 14);
+  exit_ = AddControl(settings_, L"EDIT", L"", edit, 648, 252, 228, 21, kExit, WS_EX_CLIENTEDGE);
   for (HWND e : {title_, about_, web_, exit_}) SendMessageW(e, EM_SETLIMITTEXT, 65535, 0);
 
-  AddControl(L"BUTTON", L"Background", BS_GROUPBOX, 8, 322, 531, 89);
-  AddControl(L"STATIC", L"Gradient &style:", label, 20, 348, 100, 14);
-  gradient_ = AddControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 124, 344, 160, 200, kGradient);
+  AddControl(settings_, L"BUTTON", L"Background", BS_GROUPBOX, 8, 322, 531, 89);
+  AddControl(settings_, L"STATIC", L"Gradient &style:", label, 20, 348, 100, 14);
+  gradient_ = AddControl(settings_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 124, 344, 160, 200, kGradient);
   for (const wchar_t* name : kGradientNames)
     SendMessageW(gradient_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  AddControl(L"BUTTON", L"Colour &1...", WS_TABSTOP | BS_PUSHBUTTON, 20, 376, 90, 25, kColour1);
-  swatch1_ = AddControl(L"STATIC", L"", SS_NOTIFY, 116, 380, 32, 17, kSwatch1, WS_EX_STATICEDGE);
-  AddControl(L"BUTTON", L"Colour &2...", WS_TABSTOP | BS_PUSHBUTTON, 168, 376, 90, 25, kColour2);
-  swatch2_ = AddControl(L"STATIC", L"", SS_NOTIFY, 264, 380, 32, 17, kSwatch2, WS_EX_STATICEDGE);
+  AddControl(settings_, L"BUTTON", L"Colour &1...", WS_TABSTOP | BS_PUSHBUTTON, 20, 376, 90, 25, kColour1);
+  swatch1_ = AddControl(settings_, L"STATIC", L"", SS_NOTIFY, 116, 380, 32, 17, kSwatch1, WS_EX_STATICEDGE);
+  AddControl(settings_, L"BUTTON", L"Colour &2...", WS_TABSTOP | BS_PUSHBUTTON, 168, 376, 90, 25, kColour2);
+  swatch2_ = AddControl(settings_, L"STATIC", L"", SS_NOTIFY, 264, 380, 32, 17, kSwatch2, WS_EX_STATICEDGE);
 
-  AddControl(L"BUTTON", L"Saving", BS_GROUPBOX, 548, 322, 340, 89);
-  AddControl(L"STATIC", L"&Fit pictures into:", label, 560, 348, 100, 14);
-  fit_ = AddControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 664, 344, 140, 200, kFit);
-  keep_ = AddControl(L"BUTTON", L"&Keep the pictures as they are", WS_TABSTOP | BS_AUTOCHECKBOX, 560, 378, 250, 17,
+  AddControl(settings_, L"BUTTON", L"Saving", BS_GROUPBOX, 548, 322, 340, 89);
+  AddControl(settings_, L"STATIC", L"&Fit pictures into:", label, 560, 348, 100, 14);
+  fit_ = AddControl(settings_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 664, 344, 140, 200, kFit);
+  keep_ = AddControl(settings_, L"BUTTON", L"&Keep the pictures as they are", WS_TABSTOP | BS_AUTOCHECKBOX, 560, 378, 250, 17,
                      kKeep);
   for (const Placed& p : placed_) SetFont(p.hwnd, font_);
+}
+
+void StudioWindow::BuildMelodiesPage() {
+  melodies_page_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
+                                   Scaled(kMelodyPageWidth, dpi_), Scaled(kMelodyPageHeight, dpi_), hwnd_, nullptr,
+                                   instance_, this);
+  SetWindowPos(melodies_page_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const std::size_t first = placed_.size();
+  AddControl(melodies_page_, L"STATIC", L"The melodies play in this order while the show runs.", SS_LEFT, 8, 8, 400, 14);
+  melodies_ = AddControl(melodies_page_, L"LISTBOX", L"",
+                         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 8, 28, 400, 284, kMelodyList,
+                         WS_EX_CLIENTEDGE);
+  AddControl(melodies_page_, L"BUTTON", L"&Add...", WS_TABSTOP | BS_PUSHBUTTON, 420, 28, 110, 25, kMelodyAdd);
+  AddControl(melodies_page_, L"BUTTON", L"&Remove", WS_TABSTOP | BS_PUSHBUTTON, 420, 60, 110, 25, kMelodyRemove);
+  AddControl(melodies_page_, L"BUTTON", L"Move &up", WS_TABSTOP | BS_PUSHBUTTON, 420, 92, 110, 25, kMelodyUp);
+  AddControl(melodies_page_, L"BUTTON", L"Move &down", WS_TABSTOP | BS_PUSHBUTTON, 420, 124, 110, 25, kMelodyDown);
+  for (std::size_t i = first; i < placed_.size(); ++i) SetFont(placed_[i].hwnd, font_);
+}
+
+void StudioWindow::MelodyCommand(int id) {
+  const auto row = static_cast<int>(SendMessageW(melodies_, LB_GETCURSEL, 0, 0));
+  const int n = static_cast<int>(doc_.Melodies().size());
+  switch (id) {
+    case kMelodyAdd: {
+      const std::vector<std::string> paths = choose_files_to_add();
+      if (!paths.empty()) AddFiles(paths);
+      break;
+    }
+    case kMelodyRemove:
+      if (row >= 0 && row < n) doc_.Remove(gs::studio::List::kMelodies, {row});
+      break;
+    case kMelodyUp:
+    case kMelodyDown: {
+      const int to = row + (id == kMelodyUp ? -1 : 1);
+      if (row < 0 || row >= n || to < 0 || to >= n) break;
+      doc_.Step(gs::studio::List::kMelodies, {row}, id == kMelodyUp ? -1 : 1);
+      SendMessageW(melodies_, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void StudioWindow::Layout() {
@@ -457,6 +507,8 @@ void StudioWindow::Layout() {
   // The settings keep their designed size, at the window's DPI.
   SetWindowPos(settings_, nullptr, area.left, area.top, Scaled(kPageWidth, dpi_), Scaled(kPageHeight, dpi_),
                SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(melodies_page_, nullptr, area.left, area.top, Scaled(kMelodyPageWidth, dpi_),
+               Scaled(kMelodyPageHeight, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(list_, LVM_ARRANGE, LVA_DEFAULT, 0);
 }
 
@@ -651,8 +703,9 @@ LRESULT StudioWindow::Proc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (page_ == 0) {
         SetFocus(list_);
       } else {
-        HWND first = GetNextDlgTabItem(settings_, nullptr, FALSE);
-        SetFocus(first ? first : settings_);
+        HWND page = page_ == 1 ? settings_ : melodies_page_;
+        HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+        SetFocus(first ? first : page);
       }
       return 0;
     case WM_GETMINMAXINFO: {
@@ -764,6 +817,14 @@ bool StudioWindow::Command(int id, int code, HWND control) {
       case kSwatch2:
         if (code == STN_CLICKED) PickColour(id == kSwatch1);
         return true;
+      case kMelodyAdd:
+      case kMelodyRemove:
+      case kMelodyUp:
+      case kMelodyDown:
+        if (code == BN_CLICKED) MelodyCommand(id);
+        return true;
+      case kMelodyList:
+        return true;
       default:
         return false;
     }
@@ -833,6 +894,9 @@ bool StudioWindow::Command(int id, int code, HWND control) {
     case IDM_SHOW_SETTINGS:
       ShowPage(1);
       return true;
+    case IDM_SHOW_MELODIES:
+      ShowPage(2);
+      return true;
     default:
       return false;
   }
@@ -860,9 +924,10 @@ LRESULT StudioWindow::Notify(const NMHDR& header) {
 }
 
 void StudioWindow::ShowPage(int index) {
-  page_ = index == 1 ? 1 : 0;
+  page_ = index >= 0 && index <= 2 ? index : 0;
   ShowWindow(list_, page_ == 0 ? SW_SHOW : SW_HIDE);
   ShowWindow(settings_, page_ == 1 ? SW_SHOW : SW_HIDE);
+  ShowWindow(melodies_page_, page_ == 2 ? SW_SHOW : SW_HIDE);
   SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page_), 0);
   if (page_ == 0 && IsWindowVisible(hwnd_)) SetFocus(list_);
 }
@@ -989,6 +1054,14 @@ void StudioWindow::ShowSettings() {
   swatch_brush2_ = CreateSolidBrush(d.color2 & 0xFFFFFF);
   InvalidateRect(swatch1_, nullptr, TRUE);
   InvalidateRect(swatch2_, nullptr, TRUE);
+  const auto melody = static_cast<int>(SendMessageW(melodies_, LB_GETCURSEL, 0, 0));
+  SendMessageW(melodies_, LB_RESETCONTENT, 0, 0);
+  for (const gs::studio::ItemPtr& m : doc_.Melodies()) {
+    const std::wstring name = Wide(m->name);
+    SendMessageW(melodies_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  }
+  const int count = static_cast<int>(doc_.Melodies().size());
+  if (count > 0) SendMessageW(melodies_, LB_SETCURSEL, static_cast<WPARAM>(std::clamp(melody, 0, count - 1)), 0);
 }
 
 void StudioWindow::ShowOptions() {

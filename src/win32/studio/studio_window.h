@@ -66,6 +66,8 @@ class StudioWindow {
   HWND List() const { return list_; }
   HWND Tabs() const { return tabs_; }
   HWND SettingsPage() const { return settings_; }
+  HWND MelodiesPage() const { return melodies_page_; }
+  HWND MelodyList() const { return melodies_; }
   // The studio's own fields on the settings page.
   HWND TitleField() const { return title_; }
   HWND FitChoice() const { return fit_; }
@@ -96,7 +98,7 @@ class StudioWindow {
   void MoveRows(std::vector<int> rows, int row);
   std::vector<int> SelectedRows() const;
   void SelectRows(const std::vector<int>& rows);
-  // 0: the pictures, 1: the settings.
+  // 0: the pictures, 1: the settings, 2: the melodies.
   void ShowPage(int index);
   // The row a drop at `point` (the list's client coordinates) goes before;
   // the number of rows past the last one.
@@ -149,8 +151,10 @@ class StudioWindow {
   LRESULT Notify(const NMHDR& header);
 
   void BuildSettingsPage();
-  HWND AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, int left, int top, int width, int height,
-                  int id = 0, DWORD ex_style = 0);
+  void BuildMelodiesPage();
+  HWND AddControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int left, int top, int width,
+                  int height, int id = 0, DWORD ex_style = 0);
+  void MelodyCommand(int id);
   void Layout();
   void ApplyDpi(UINT dpi);
   void MakeImageList();
@@ -194,6 +198,8 @@ class StudioWindow {
   HWND tabs_ = nullptr;
   HWND list_ = nullptr;
   HWND settings_ = nullptr;
+  HWND melodies_page_ = nullptr;
+  HWND melodies_ = nullptr;
   HWND title_ = nullptr;
   HWND about_ = nullptr;
   HWND web_ = nullptr;
