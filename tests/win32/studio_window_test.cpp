@@ -340,23 +340,22 @@ TEST(OpenWith, ASaverOpensAndPicturesAndMelodiesAreAdded) {
 
 // --- the settings page and saving ----------------------------------------------------
 
+struct FindControl {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<FindControl*>(lp);
+  if (GetDlgCtrlID(w) != f->id) return TRUE;
+  f->found = w;
+  return FALSE;
+}
+
 // A control of the settings panel's pages, found by its id.
 HWND PanelControl(StudioWindow& window, int id) {
-  struct Find {
-    int id;
-    HWND found;
-  } find{id, nullptr};
-  EnumChildWindows(
-      window.Panel().Hwnd(),
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(lp);
-        if (GetDlgCtrlID(w) == f->id) {
-          f->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
+  FindControl find{id, nullptr};
+  EnumChildWindows(window.Panel().Hwnd(), MatchControl, reinterpret_cast<LPARAM>(&find));
   return find.found;
 }
 
