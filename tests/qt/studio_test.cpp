@@ -165,9 +165,25 @@ TEST_F(Studio, ThumbnailsFillInFromTheWorkers) {
   ASSERT_TRUE(SpinUntil([&] { return window_->Model().PendingThumbnails() == 0; }));
   const QPixmap thumb = window_->Model().data(window_->Model().index(2), Qt::DecorationRole).value<QPixmap>();
   ASSERT_EQ(thumb.size(), QSize(kThumbnailSize, kThumbnailSize));
-  // A 6 x 3 picture drawn at its size in the middle of the frame.
-  const QImage image = thumb.toImage();
-  EXPECT_EQ(image.pixel(kThumbnailSize / 2, kThumbnailSize / 2) & 0xFFFFFFu, gfx::Rgb(20, 20, 30));
+  // A 6 x 3 picture drawn at its size in the middle of the frame, opaque
+  // though the document's pixels leave their top byte 0.
+  const QImage image = thumb.toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(image.pixel(kThumbnailSize / 2, kThumbnailSize / 2), 0xFF000000u | gfx::Rgb(20, 20, 30));
+  // And so the grid shows it: its 17 pixels of that colour and its corner
+  // in the item's cell (unselected, so not tinted by the selection).
+  window_->Grid().clearSelection();
+  const QRect cell = window_->Grid().visualRect(window_->Model().index(2));
+  const QImage drawn = window_->Grid().viewport()->grab().toImage();
+  int colour = 0, corner = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const gfx::Pixel p = drawn.pixel(x, y) & 0xFFFFFFu;
+      colour += p == gfx::Rgb(20, 20, 30);
+      corner += p == gfx::Rgb(1, 2, 3);
+    }
+  }
+  EXPECT_EQ(colour, 17);
+  EXPECT_EQ(corner, 1);
 }
 
 struct MoveCase {
