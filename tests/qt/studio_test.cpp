@@ -276,7 +276,7 @@ TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
   red.Fill(gfx::Rgb(255, 0, 0));
   window_->AddFiles({Write(QStringLiteral("red.bmp"), imaging::EncodeBmp24(red))});
   gs::studio::Defaults d = window_->Document().GetDefaults();
-  d.stretch = slideshow::kResize;
+  d.show.Stretch = slideshow::kResize;
   d.color1 = d.color2 = 0x00804020;  // red 0x20, green 0x40, blue 0x80
   const auto files = platform::MakeFileSystem();
   SlidePreview preview(*files);
@@ -310,7 +310,7 @@ TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
 TEST_F(Studio, ASlideIsComposedAtTheScreensSize) {
   window_->AddFiles(Pictures(1));
   gs::studio::Defaults d = window_->Document().GetDefaults();
-  d.stretch = slideshow::kNoResize;
+  d.show.Stretch = slideshow::kNoResize;
   d.color1 = d.color2 = 0x000000FF;  // red
   const imaging::Picture picture = imaging::DecodePicture(".bmp", BytesOf(window_->Document().Pictures()[0]));
   const gfx::Bitmap slide = ComposeSlide(d, &picture, nullptr, 1024, 768);
@@ -326,7 +326,7 @@ TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
   window_->SelectRows({1});
   for (int mode : {0, 1, 2}) {
     gs::studio::Defaults d = window_->Document().GetDefaults();
-    d.stretch = mode;
+    d.show.Stretch = mode;
     d.gradient_style = 3;  // elliptic
     d.color1 = 0x000000;
     d.color2 = 0xFFC080;
@@ -357,26 +357,26 @@ TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
 
 TEST_F(Studio, SettingsAreEditsThatUndo) {
   ConfigWidgets& w = *window_->Panel().Widgets();
-  const int seconds = window_->Document().GetDefaults().seconds;
+  const int seconds = window_->Document().GetDefaults().show.Seconds;
   ASSERT_EQ(seconds, 5);
   w.seconds->setValue(60);
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 60);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 60);
   // The player's limits: 60 is the most, 1 the least.
   w.seconds->setValue(61);
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 60);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 60);
   w.seconds->setValue(0);
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 1);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 1);
   EXPECT_TRUE(window_->isWindowModified());
   window_->UndoAction().trigger();
   window_->UndoAction().trigger();
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 5);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 5);
   EXPECT_EQ(w.seconds->value(), 5);
   EXPECT_FALSE(window_->isWindowModified());
   // Select None leaves an empty effect list, Select All all 102.
   w.select_none->click();
-  EXPECT_EQ(window_->Document().GetDefaults().effects, "");
+  EXPECT_EQ(window_->Document().GetDefaults().show.Effect, "");
   w.select_all->click();
-  EXPECT_EQ(window_->Document().GetDefaults().effects.size(), 102u);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Effect.size(), 102u);
 }
 
 TEST_F(Studio, ClickingAnEffectPlaysItsDemo) {
@@ -397,7 +397,7 @@ TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
   for (const ItemPtr& item : window_->Document().Pictures()) pictures.push_back(BytesOf(item));
   ASSERT_EQ(window_->Document().Melodies().size(), 1u) << warnings_.join(QLatin1Char('\n')).toStdString();
   const std::vector<std::uint8_t> melody = BytesOf(window_->Document().Melodies()[0]);
-  const std::string effects = window_->Document().GetDefaults().effects;
+  const std::string effects = window_->Document().GetDefaults().show.Effect;
   int asked = 0;
   const QString target = dir_.filePath(QStringLiteral("My Show"));
   window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) {
@@ -425,8 +425,8 @@ TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
   for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(BytesOf(back.Pictures()[i]), pictures[i]);
   ASSERT_EQ(back.Melodies().size(), 1u);
   EXPECT_EQ(BytesOf(back.Melodies()[0]), melody);
-  EXPECT_EQ(back.GetDefaults().seconds, 9);
-  EXPECT_EQ(back.GetDefaults().effects, effects);
+  EXPECT_EQ(back.GetDefaults().show.Seconds, 9);
+  EXPECT_EQ(back.GetDefaults().show.Effect, effects);
   EXPECT_TRUE(back.Preview()) << "made from the first picture";
   EXPECT_FALSE(other.isWindowModified());
 }
