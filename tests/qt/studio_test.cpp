@@ -72,6 +72,25 @@ std::vector<std::uint8_t> Bmp(int w, int h, gfx::Pixel colour, gfx::Pixel corner
   return imaging::EncodeBmp24(b);
 }
 
+// A drop as the window system delivers one: the drag enters the grid,
+// moves to `at` and is dropped there. Whether the grid took it.
+bool DropOn(QAbstractItemView& view, const QMimeData& data, QPoint at) {
+  QWidget* viewport = view.viewport();
+  // The window system proposes the action; without one, nothing is dropped.
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.setDropAction(Qt::CopyAction);
+  QApplication::sendEvent(viewport, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  move.setDropAction(Qt::CopyAction);
+  QApplication::sendEvent(viewport, &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.setDropAction(Qt::CopyAction);
+  QApplication::sendEvent(viewport, &drop);
+  return drop.isAccepted();
+}
+
 class Studio : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,9 +160,10 @@ TEST_F(Studio, FilesDroppedFromAFileManagerAreAddedWhereTheyFallAndTheOthersRefu
   data.setUrls({QUrl::fromLocalFile(pictures[2]), QUrl::fromLocalFile(text), QUrl::fromLocalFile(damaged),
                 QUrl::fromLocalFile(melody)});
   ASSERT_TRUE(data.hasFormat(QStringLiteral("text/uri-list")));
-  // What the grid hands its model for a drop before the second picture.
-  EXPECT_TRUE(window_->Model().canDropMimeData(&data, Qt::CopyAction, 1, 0, {}));
-  EXPECT_TRUE(window_->Model().dropMimeData(&data, Qt::CopyAction, 1, 0, {}));
+  // Dragged over the grid and dropped on the first picture: the grid puts
+  // what is dropped on a picture after it.
+  const QRect first = window_->Grid().visualRect(window_->Model().index(0));
+  EXPECT_TRUE(DropOn(window_->Grid(), data, first.center()));
   ASSERT_TRUE(SpinUntil([&] { return Names().size() == 3; }));
 
   EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp", "p1.bmp"}));

@@ -140,6 +140,9 @@ StudioWindow::StudioWindow(QWidget* parent, gs::studio::ThumbnailDecoder thumbna
   // becomes an edit, instead of moving icons about freely.
   grid_->setMovement(QListView::Static);
   grid_->setDragDropMode(QAbstractItemView::DragDrop);
+  // Drops are delivered to the widget under the pointer that takes them,
+  // which is the viewport; the view's own flag does not pass to it.
+  grid_->viewport()->setAcceptDrops(true);
   grid_->setDefaultDropAction(Qt::MoveAction);
   grid_->setDropIndicatorShown(true);
   grid_->setMinimumWidth(2 * (kThumbnailSize + 24) + 24);
