@@ -372,28 +372,28 @@ TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) 
   // the speed slider let go, an effect's check mark taken off.
   HWND loop = PanelControl(*window_, IDC_LOOP);
   ASSERT_NE(loop, nullptr);
-  ASSERT_TRUE(doc.GetDefaults().loop);
+  ASSERT_TRUE(doc.GetDefaults().show.Loop);
   SendMessageW(loop, BM_CLICK, 0, 0);
-  EXPECT_FALSE(doc.GetDefaults().loop);
+  EXPECT_FALSE(doc.GetDefaults().show.Loop);
   HWND order = PanelControl(*window_, IDC_IMAGE_ORDER);
   SendMessageW(order, CB_SETCURSEL, 2, 0);
   Notify(order, CBN_SELCHANGE);
-  EXPECT_EQ(doc.GetDefaults().display_order, 2);
+  EXPECT_EQ(doc.GetDefaults().show.DisplayOrder, 2);
   HWND speed = PanelControl(*window_, IDC_SPEED);
   SendMessageW(speed, TBM_SETPOS, TRUE, 9);
   SendMessageW(GetParent(speed), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(speed));
-  EXPECT_EQ(doc.GetDefaults().effect_speed, 9);
+  EXPECT_EQ(doc.GetDefaults().show.EffectSpeed, 9);
   HWND effects = PanelControl(*window_, IDC_EFFECTS);
   LVITEMW off{};
   off.stateMask = LVIS_STATEIMAGEMASK;
   off.state = INDEXTOSTATEIMAGEMASK(1);
   SendMessageW(effects, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&off));
-  EXPECT_EQ(doc.GetDefaults().effects.size(), 101u);
-  EXPECT_EQ(static_cast<unsigned char>(doc.GetDefaults().effects.front()), 2u);
+  EXPECT_EQ(doc.GetDefaults().show.Effect.size(), 101u);
+  EXPECT_EQ(static_cast<unsigned char>(doc.GetDefaults().show.Effect.front()), 2u);
   EXPECT_EQ(doc.Undo().Index(), start + 4);
   // Undone, the controls show the saver's values again.
   doc.Undo().Undo();
-  EXPECT_EQ(doc.GetDefaults().effects.size(), 102u);
+  EXPECT_EQ(doc.GetDefaults().show.Effect.size(), 102u);
   doc.Undo().Undo();
   EXPECT_EQ(SendMessageW(speed, TBM_GETPOS, 0, 0), 4);
   doc.Undo().Undo();

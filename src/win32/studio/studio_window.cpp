@@ -65,32 +65,6 @@ constexpr const wchar_t* kGradientNames[] = {L"Vertical",          L"Horizontal"
 // them is added to the list when shown.
 constexpr std::pair<int, int> kFitBoxes[] = {{1280, 720}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160}};
 
-// Calls f(document's field, player's setting) for each default the player's
-// own settings panel edits, so that both directions stay the same list.
-template <typename D, typename S, typename F>
-void EachPanelSetting(D& d, S& s, F f) {
-  f(d.seconds, s.Seconds);
-  f(d.stretch, s.Stretch);
-  f(d.display_order, s.DisplayOrder);
-  f(d.desktop_start, s.DesktopStart);
-  f(d.loop, s.Loop);
-  f(d.mute, s.Mute);
-  f(d.shuffle, s.ShuffleMelody);
-  f(d.effects, s.Effect);
-  f(d.effect_speed, s.EffectSpeed);
-}
-
-settings::SaverSettings SettingsOf(const gs::studio::Defaults& d) {
-  settings::SaverSettings s;
-  EachPanelSetting(d, s, [](const auto& field, auto& setting) { setting = field; });
-  return s;
-}
-
-gs::studio::Defaults WithSettings(gs::studio::Defaults d, const settings::SaverSettings& s) {
-  EachPanelSetting(d, s, [](auto& field, const auto& setting) { field = setting; });
-  return d;
-}
-
 // A path for the window; a name that is not UTF-8 (never made here) shows
 // as its bytes.
 std::wstring Wide(const std::string& utf8) {
@@ -1023,7 +997,7 @@ void StudioWindow::FillList(const std::vector<std::uint64_t>& selection) {
 void StudioWindow::ShowSettings() {
   const gs::studio::Defaults& d = doc_.GetDefaults();
   try {
-    settings::FillPanel(panel_, SettingsOf(d));
+    settings::FillPanel(panel_, d.show);
   } catch (const std::exception&) {
     // An effect list naming effects outside the list (only another
     // program writes one): shown as none checked until the author picks.
@@ -1267,7 +1241,9 @@ void StudioWindow::CommitFields() {
 
 void StudioWindow::SettingsEdited() {
   try {
-    doc_.SetDefaults(WithSettings(doc_.GetDefaults(), settings::SettingsFromPanel(panel_)));
+    gs::studio::Defaults d = doc_.GetDefaults();
+    d.show = settings::SettingsFromPanel(panel_);
+    doc_.SetDefaults(d);
   } catch (const gs::studio::DocumentError& e) {
     warn(Wide(e.what()));
     showing_ = true;
