@@ -411,6 +411,16 @@ TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) 
   Notify(window_->FitChoice(), CBN_SELCHANGE);
   EXPECT_EQ(doc.Options().fit_width, 1280);
   EXPECT_EQ(doc.Options().fit_height, 720);
+  // A background picture in place of the gradient, and back.
+  window_->choose_background = [&] { return NarrowToUtf8(paths_[1]); };
+  SendMessageW(FindWindowExW(window_->SettingsPage(), nullptr, L"BUTTON", L"&Picture..."), BM_CLICK, 0, 0);
+  ASSERT_NE(doc.Background(), nullptr);
+  EXPECT_EQ(doc.Background()->name, "b \u03a9.bmp");
+  HWND gradient_instead = FindWindowExW(window_->SettingsPage(), nullptr, L"BUTTON", L"&Gradient instead");
+  EXPECT_TRUE(IsWindowEnabled(gradient_instead));
+  SendMessageW(gradient_instead, BM_CLICK, 0, 0);
+  EXPECT_EQ(doc.Background(), nullptr);
+  EXPECT_FALSE(IsWindowEnabled(gradient_instead));
   // A character the saver cannot store is said so, not dropped silently.
   SetWindowTextW(window_->TitleField(), L"\u6771\u4eac");
   Notify(window_->TitleField(), EN_KILLFOCUS);

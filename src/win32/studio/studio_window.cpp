@@ -40,6 +40,9 @@ constexpr int kColour1 = 121;
 constexpr int kColour2 = 122;
 constexpr int kSwatch1 = 123;
 constexpr int kSwatch2 = 124;
+constexpr int kBackground = 125;
+constexpr int kNoBackground = 126;
+constexpr int kBackgroundName = 127;
 constexpr int kFit = 130;
 constexpr int kKeep = 131;
 constexpr int kMelodyList = 140;
@@ -270,6 +273,19 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
     if (!GetOpenFileNameW(&ofn)) return {};
     return DialogPaths(buffer.data());
   };
+  choose_background = [this]() -> std::string {
+    std::vector<wchar_t> buffer(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_;
+    ofn.lpstrFilter = L"Pictures\0*.bmp;*.ico;*.jpg;*.jpeg;*.gif;*.png\0All files (*.*)\0*.*\0";
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrTitle = L"Background picture";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&ofn)) return {};
+    return Narrow(buffer.data());
+  };
   choose_player = [this]() -> std::string {
     std::vector<wchar_t> buffer(32768, L'\0');
     OPENFILENAMEW ofn{};
@@ -414,6 +430,12 @@ void StudioWindow::BuildSettingsPage() {
   swatch1_ = AddControl(settings_, L"STATIC", L"", SS_NOTIFY, 116, 380, 32, 17, kSwatch1, WS_EX_STATICEDGE);
   AddControl(settings_, L"BUTTON", L"Colour &2...", WS_TABSTOP | BS_PUSHBUTTON, 168, 376, 90, 25, kColour2);
   swatch2_ = AddControl(settings_, L"STATIC", L"", SS_NOTIFY, 264, 380, 32, 17, kSwatch2, WS_EX_STATICEDGE);
+  // A background picture is drawn tiled instead of the gradient.
+  background_name_ = AddControl(settings_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 316, 348, 212,
+                                14, kBackgroundName);
+  AddControl(settings_, L"BUTTON", L"&Picture...", WS_TABSTOP | BS_PUSHBUTTON, 316, 376, 100, 25, kBackground);
+  no_background_ = AddControl(settings_, L"BUTTON", L"&Gradient instead", WS_TABSTOP | BS_PUSHBUTTON, 424, 376,
+                              104, 25, kNoBackground);
 
   AddControl(settings_, L"BUTTON", L"Saving", BS_GROUPBOX, 548, 322, 340, 89);
   AddControl(settings_, L"STATIC", L"&Fit pictures into:", label, 560, 348, 100, 14);
@@ -531,6 +553,8 @@ void StudioWindow::MakeImageList() {
       frame.At(i, inset) = frame.At(i, thumb_size_ - inset - 1) = edge;
       frame.At(inset, i) = frame.At(thumb_size_ - inset - 1, i) = edge;
     }
+    for (int y = 0; y < thumb_size_; ++y)
+      for (gfx::Pixel* p = frame.Row(y), *end = p + thumb_size_; p != end; ++p) *p |= 0xFF000000u;
     if (canvas.Ok()) {
       canvas.CopyFrom(frame);
       HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(canvas.Dc(), OBJ_BITMAP));
@@ -581,6 +605,10 @@ void StudioWindow::TakeThumbnails() {
     const int x0 = (thumb_size_ - w) / 2;
     const int y0 = (thumb_size_ - h) / 2;
     for (int y = 0; y < h; ++y) std::memcpy(&cell.At(x0, y0 + y), t.pixels.Row(y), sizeof(gfx::Pixel) * w);
+    // Opaque: a 32-bit image with an alpha channel of 0 may be drawn as
+    // transparent by the list.
+    for (int y = 0; y < thumb_size_; ++y)
+      for (gfx::Pixel* p = cell.Row(y), *end = p + thumb_size_; p != end; ++p) *p |= 0xFF000000u;
     const BITMAPINFO info = TopDownInfo(thumb_size_, thumb_size_);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -790,6 +818,17 @@ bool StudioWindow::Command(int id, int code, HWND control) {
       case kSwatch1:
       case kSwatch2:
         if (code == STN_CLICKED) PickColour(id == kSwatch1);
+        return true;
+      case kBackground:
+        if (code == BN_CLICKED) {
+          const std::string path = choose_background();
+          if (!path.empty()) {
+            if (auto refusal = doc_.SetBackground(path)) warn(Refusals({*refusal}));
+          }
+        }
+        return true;
+      case kNoBackground:
+        if (code == BN_CLICKED) doc_.SetBackground({});
         return true;
       case kMelodyAdd:
       case kMelodyRemove:
@@ -1020,7 +1059,11 @@ void StudioWindow::ShowSettings() {
   set_text(about_, about);
   const int style = d.gradient_style;
   SendMessageW(gradient_, CB_SETCURSEL, static_cast<WPARAM>(style >= 1 && style <= 8 ? style - 1 : 0), 0);
-  EnableWindow(gradient_, doc_.Background() == nullptr);
+  const gs::studio::ItemPtr& background = doc_.Background();
+  EnableWindow(gradient_, background == nullptr);
+  EnableWindow(no_background_, background != nullptr);
+  const std::wstring shown = background ? L"Picture: " + Wide(background->name) : L"No picture: the gradient";
+  SetWindowTextW(background_name_, shown.c_str());
   for (HBRUSH* brush : {&swatch_brush1_, &swatch_brush2_}) {
     if (*brush) DeleteObject(*brush);
   }

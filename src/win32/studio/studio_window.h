@@ -119,6 +119,7 @@ class StudioWindow {
   std::function<std::string(const std::string& suggested)> choose_save_file;
   std::function<std::string()> choose_open_file;
   std::function<std::vector<std::string>()> choose_files_to_add;
+  std::function<std::string()> choose_background;
   // Where the window asks for the Windows player a saver starts with, when
   // none is installed beside the studio.
   std::function<std::string()> choose_player;
@@ -207,6 +208,8 @@ class StudioWindow {
   HWND gradient_ = nullptr;
   HWND swatch1_ = nullptr;
   HWND swatch2_ = nullptr;
+  HWND background_name_ = nullptr;
+  HWND no_background_ = nullptr;
   HWND fit_ = nullptr;
   HWND keep_ = nullptr;
   HACCEL keys_ = nullptr;
