@@ -68,18 +68,26 @@ keys() {  # keys WINDOW KEY...: the keys pressed in that window
   xdotool key --clearmodifiers "$@"
 }
 # Pixels of a colour on the screen (within 6 %): a thumbnail of a photo of
-# that plain colour is 128 x 96 of them, half as many while the list
-# draws it selected.
-count_colour() {  # count_colour FILE R G B
+# that plain colour is 128 x 96 of them. The list draws a selected
+# thumbnail blended half and half with the selection's colour, which is
+# counted too.
+highlight=(48 150 250)
+count_exactly() {  # count_exactly FILE R G B
   convert "$1" -fuzz 6% -fill black +opaque "rgb($2,$3,$4)" -fill white -opaque "rgb($2,$3,$4)" \
     -format '%[fx:round(mean*w*h)]' info:
+}
+count_colour() {  # count_colour FILE R G B: as it is, or drawn selected
+  local plain blended
+  plain=$(count_exactly "$1" "$2" "$3" "$4")
+  blended=$(count_exactly "$1" $((($2 + highlight[0]) / 2)) $((($3 + highlight[1]) / 2)) $((($4 + highlight[2]) / 2)))
+  echo $((plain + blended))
 }
 listed() {  # listed R G B...: each colour's thumbnail is on the screen
   local n
   shot "$work/list.png"
   while [ $# -ge 3 ]; do
     n=$(count_colour "$work/list.png" "$1" "$2" "$3")
-    [ "$n" -ge 5000 ] || { note "rgb($1,$2,$3): $n pixels"; return 1; }
+    [ "$n" -ge 10000 ] || { note "rgb($1,$2,$3): $n pixels"; return 1; }
     shift 3
   done
 }

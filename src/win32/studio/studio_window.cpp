@@ -355,7 +355,10 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
   doc_.SetOptions(options);
   DocumentChanged({gs::studio::Change::What::kReset});
 
-  PlaceWithClientSize(hwnd_, 40, 40, Scaled(kDesignClientWidth, dpi_),
+  // Where the system put the window, with the client area the pages need.
+  RECT placed{};
+  GetWindowRect(hwnd_, &placed);
+  PlaceWithClientSize(hwnd_, placed.left, placed.top, Scaled(kDesignClientWidth, dpi_),
                       Scaled(kDesignClientHeight, dpi_));
   Layout();
   ShowPage(0);
