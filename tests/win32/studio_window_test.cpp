@@ -2,7 +2,10 @@
 // (LVN_BEGINDRAG, the mouse captured, let go over another picture), files
 // dropped from Explorer (WM_DROPFILES), thumbnails coming from the workers,
 // and the layout after a move to a monitor of another DPI.
+#include "win32/studio/studio_window.h"
+
 #include <windows.h>
+
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -21,7 +24,6 @@
 
 #include "win32/dpi.h"
 #include "win32/resource.h"
-#include "win32/studio/studio_window.h"
 #include "win32/utf8.h"
 
 namespace gs::win32::studio {
@@ -96,19 +98,19 @@ class StudioWindowTest : public ::testing::Test {
       paths_.push_back(dir_ + L"\\" + names[i]);
       WriteBmp(paths_.back(), static_cast<unsigned char>(40 * i), 100, 200);
     }
-    window_ = std::make_unique<StudioWindow>(GetModuleHandleW(nullptr), [this](const gs::studio::ItemSource&,
-                                                                             const std::string&, int w, int h) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        decoded_on_.push_back(std::this_thread::get_id());
-      }
-      gs::studio::Thumbnail t;
-      t.pixels = gfx::Bitmap(w / 2, h / 2);
-      t.pixels.Fill(gfx::Rgb(10, 200, 30));
-      t.natural_width = w / 2;
-      t.natural_height = h / 2;
-      return t;
-    });
+    window_ = std::make_unique<StudioWindow>(GetModuleHandleW(nullptr),
+                                             [this](const gs::studio::ItemSource&, const std::string&, int w, int h) {
+                                               {
+                                                 std::lock_guard<std::mutex> lock(mutex_);
+                                                 decoded_on_.push_back(std::this_thread::get_id());
+                                               }
+                                               gs::studio::Thumbnail t;
+                                               t.pixels = gfx::Bitmap(w / 2, h / 2);
+                                               t.pixels.Fill(gfx::Rgb(10, 200, 30));
+                                               t.natural_width = w / 2;
+                                               t.natural_height = h / 2;
+                                               return t;
+                                             });
     ASSERT_NE(window_->Hwnd(), nullptr);
     window_->warn = [this](const std::wstring& text) { warnings_.push_back(text); };
     window_->ask_unsaved = [] { return IDNO; };
@@ -266,9 +268,7 @@ TEST_F(StudioWindowTest, FilesDroppedFromExplorerGoBeforeThePictureUnderTheMouse
   EXPECT_EQ(window_->SelectedRows(), (std::vector<int>{1, 2}));
   // A file that is no picture is refused by name, the others are added.
   const std::wstring text = dir_ + L"\\notes \u03a9.txt";
-  {
-    std::ofstream(text.c_str()) << "not a picture";
-  }
+  { std::ofstream(text.c_str()) << "not a picture"; }
   paths_.push_back(text);
   RECT client{};
   GetClientRect(window_->List(), &client);
@@ -311,8 +311,9 @@ TEST(StudioManifest, DeclaresPerMonitorAwarenessAndTheVersion6CommonControls) {
                           "PerMonitorV2, PerMonitor</dpiAwareness>"),
             std::string::npos)
       << manifest;
-  EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
-            std::string::npos);
+  EXPECT_NE(
+      manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+      std::string::npos);
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
 }
 
@@ -433,9 +434,7 @@ TEST_F(StudioWindowTest, SavingRunsBehindItsDialogAndItsCancelLeavesNoFile) {
   AddFour();
   // Any file serves as the program in front of the payload here.
   const std::wstring player = dir_ + L"\\player.scr";
-  {
-    std::ofstream(player.c_str(), std::ios::binary) << "MZ stand-in";
-  }
+  { std::ofstream(player.c_str(), std::ios::binary) << "MZ stand-in"; }
   paths_.push_back(player);
   gs::studio::SaveOptions options = window_->Document().Options();
   options.player = NarrowToUtf8(player);
@@ -507,8 +506,8 @@ void WriteWav(const std::wstring& path) {
   put16(34, 8);
   std::memcpy(&f[36], "data", 4);
   put32(40, samples);
-  std::ofstream(path.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(f.data()),
-                                                     static_cast<std::streamsize>(f.size()));
+  std::ofstream(path.c_str(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
 }
 
 TEST_F(StudioWindowTest, MelodiesAreListedInOrderAndMovedAndRemovedWithTheirButtons) {

@@ -2,6 +2,7 @@
 //   glimmerset-studio [FILE...]   savers open; pictures, videos and melodies
 //                                 start a new saver with them
 #include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -14,8 +15,8 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
-  controls.dwICC = ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LISTVIEW_CLASSES |
-                   ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
+  controls.dwICC = ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
+                   ICC_PROGRESS_CLASS;
   InitCommonControlsEx(&controls);
 
   // The command line as the system passed it, in UTF-16: Explorer's "Open

@@ -60,9 +60,8 @@ constexpr int kMelodyPageWidth = 540;
 constexpr int kMelodyPageHeight = 320;
 
 // The payload's background styles 1..8, in the order it numbers them.
-constexpr const wchar_t* kGradientNames[] = {L"Vertical",          L"Horizontal",      L"Elliptic",
-                                             L"Rectangular",       L"Horizontal mirror", L"Vertical mirror",
-                                             L"Centre wedges",     L"Bow tie"};
+constexpr const wchar_t* kGradientNames[] = {L"Vertical",          L"Horizontal",      L"Elliptic",      L"Rectangular",
+                                             L"Horizontal mirror", L"Vertical mirror", L"Centre wedges", L"Bow tie"};
 
 // The fitting boxes offered; a box the document holds that is not among
 // them is added to the list when shown.
@@ -99,11 +98,11 @@ std::wstring FromSaverText(const std::string& bytes) {
 std::string ToSaverText(const std::wstring& text, bool& lossy) {
   if (text.empty()) return {};
   BOOL used_default = FALSE;
-  const int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, &used_default);
+  const int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, &used_default);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, &used_default);
+  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      &used_default);
   lossy = lossy || used_default;
   return out;
 }
@@ -226,8 +225,7 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
   events_.Set(panel_events_.get());
   warn = [this](const std::wstring& text) { MessageBoxW(hwnd_, text.c_str(), kAppName, MB_OK | MB_ICONWARNING); };
   ask_unsaved = [this] {
-    return MessageBoxW(hwnd_, L"The saver has unsaved changes. Save them?", kAppName,
-                       MB_YESNOCANCEL | MB_ICONWARNING);
+    return MessageBoxW(hwnd_, L"The saver has unsaved changes. Save them?", kAppName, MB_YESNOCANCEL | MB_ICONWARNING);
   };
   choose_save_file = [this](const std::string& suggested) -> std::string {
     std::vector<wchar_t> buffer(32768, L'\0');
@@ -338,8 +336,8 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
     SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_ICON | LVS_AUTOARRANGE | LVS_SHOWSELALWAYS, 0, 0,
-                          10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList)), instance, nullptr);
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_ICON | LVS_AUTOARRANGE | LVS_SHOWSELALWAYS, 0, 0, 10,
+                          10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList)), instance, nullptr);
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
   SetWindowPos(list_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   BuildSettingsPage();
@@ -416,8 +414,8 @@ void StudioWindow::BuildSettingsPage() {
   AddControl(settings_, L"STATIC", L"&Title:", label, 560, 34, 84, 14);
   title_ = AddControl(settings_, L"EDIT", L"", edit, 648, 30, 228, 21, kTitle, WS_EX_CLIENTEDGE);
   AddControl(settings_, L"STATIC", L"A&bout text:", label, 560, 62, 84, 14);
-  about_ = AddControl(settings_, L"EDIT", L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 648,
-                      58, 228, 150, kAbout, WS_EX_CLIENTEDGE);
+  about_ = AddControl(settings_, L"EDIT", L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                      648, 58, 228, 150, kAbout, WS_EX_CLIENTEDGE);
   AddControl(settings_, L"STATIC", L"&Web address:", label, 560, 224, 84, 14);
   web_ = AddControl(settings_, L"EDIT", L"", edit, 648, 220, 228, 21, kWeb, WS_EX_CLIENTEDGE);
   AddControl(settings_, L"STATIC", L"E&xit address:", label, 560, 256, 84, 14);
@@ -426,38 +424,38 @@ void StudioWindow::BuildSettingsPage() {
 
   AddControl(settings_, L"BUTTON", L"Background", BS_GROUPBOX, 8, 322, 531, 89);
   AddControl(settings_, L"STATIC", L"Gradient &style:", label, 20, 348, 100, 14);
-  gradient_ = AddControl(settings_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 124, 344, 160, 200, kGradient);
-  for (const wchar_t* name : kGradientNames)
-    SendMessageW(gradient_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  gradient_ = AddControl(settings_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 124, 344, 160, 200,
+                         kGradient);
+  for (const wchar_t* name : kGradientNames) SendMessageW(gradient_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   AddControl(settings_, L"BUTTON", L"Colour &1...", WS_TABSTOP | BS_PUSHBUTTON, 20, 376, 90, 25, kColour1);
   swatch1_ = AddControl(settings_, L"STATIC", L"", SS_NOTIFY, 116, 380, 32, 17, kSwatch1, WS_EX_STATICEDGE);
   AddControl(settings_, L"BUTTON", L"Colour &2...", WS_TABSTOP | BS_PUSHBUTTON, 168, 376, 90, 25, kColour2);
   swatch2_ = AddControl(settings_, L"STATIC", L"", SS_NOTIFY, 264, 380, 32, 17, kSwatch2, WS_EX_STATICEDGE);
   // A background picture is drawn tiled instead of the gradient.
-  background_name_ = AddControl(settings_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 316, 348, 212,
-                                14, kBackgroundName);
+  background_name_ =
+      AddControl(settings_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 316, 348, 212, 14, kBackgroundName);
   AddControl(settings_, L"BUTTON", L"&Picture...", WS_TABSTOP | BS_PUSHBUTTON, 316, 376, 100, 25, kBackground);
-  no_background_ = AddControl(settings_, L"BUTTON", L"&Gradient instead", WS_TABSTOP | BS_PUSHBUTTON, 424, 376,
-                              104, 25, kNoBackground);
+  no_background_ = AddControl(settings_, L"BUTTON", L"&Gradient instead", WS_TABSTOP | BS_PUSHBUTTON, 424, 376, 104, 25,
+                              kNoBackground);
 
   AddControl(settings_, L"BUTTON", L"Saving", BS_GROUPBOX, 548, 322, 340, 89);
   AddControl(settings_, L"STATIC", L"&Fit pictures into:", label, 560, 348, 100, 14);
   fit_ = AddControl(settings_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 664, 344, 140, 200, kFit);
-  keep_ = AddControl(settings_, L"BUTTON", L"&Keep the pictures as they are", WS_TABSTOP | BS_AUTOCHECKBOX, 560, 378, 250, 17,
-                     kKeep);
+  keep_ = AddControl(settings_, L"BUTTON", L"&Keep the pictures as they are", WS_TABSTOP | BS_AUTOCHECKBOX, 560, 378,
+                     250, 17, kKeep);
   for (const Placed& p : placed_) SetFont(p.hwnd, font_);
 }
 
 void StudioWindow::BuildMelodiesPage() {
-  melodies_page_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
-                                   Scaled(kMelodyPageWidth, dpi_), Scaled(kMelodyPageHeight, dpi_), hwnd_, nullptr,
-                                   instance_, this);
+  melodies_page_ =
+      CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
+                      Scaled(kMelodyPageWidth, dpi_), Scaled(kMelodyPageHeight, dpi_), hwnd_, nullptr, instance_, this);
   SetWindowPos(melodies_page_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const std::size_t first = placed_.size();
-  AddControl(melodies_page_, L"STATIC", L"The melodies play in this order while the show runs.", SS_LEFT, 8, 8, 400, 14);
-  melodies_ = AddControl(melodies_page_, L"LISTBOX", L"",
-                         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 8, 28, 400, 284, kMelodyList,
-                         WS_EX_CLIENTEDGE);
+  AddControl(melodies_page_, L"STATIC", L"The melodies play in this order while the show runs.", SS_LEFT, 8, 8, 400,
+             14);
+  melodies_ = AddControl(melodies_page_, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                         8, 28, 400, 284, kMelodyList, WS_EX_CLIENTEDGE);
   AddControl(melodies_page_, L"BUTTON", L"&Add...", WS_TABSTOP | BS_PUSHBUTTON, 420, 28, 110, 25, kMelodyAdd);
   AddControl(melodies_page_, L"BUTTON", L"&Remove", WS_TABSTOP | BS_PUSHBUTTON, 420, 60, 110, 25, kMelodyRemove);
   AddControl(melodies_page_, L"BUTTON", L"Move &up", WS_TABSTOP | BS_PUSHBUTTON, 420, 92, 110, 25, kMelodyUp);
@@ -557,7 +555,7 @@ void StudioWindow::MakeImageList() {
       frame.At(inset, i) = frame.At(thumb_size_ - inset - 1, i) = edge;
     }
     for (int y = 0; y < thumb_size_; ++y)
-      for (gfx::Pixel* p = frame.Row(y), *end = p + thumb_size_; p != end; ++p) *p |= 0xFF000000u;
+      for (gfx::Pixel *p = frame.Row(y), *end = p + thumb_size_; p != end; ++p) *p |= 0xFF000000u;
     if (canvas.Ok()) {
       canvas.CopyFrom(frame);
       HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(canvas.Dc(), OBJ_BITMAP));
@@ -568,7 +566,8 @@ void StudioWindow::MakeImageList() {
     }
   }
   SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
-  SendMessageW(list_, LVM_SETICONSPACING, 0, MAKELPARAM(thumb_size_ + Scaled(28, dpi_), thumb_size_ + Scaled(40, dpi_)));
+  SendMessageW(list_, LVM_SETICONSPACING, 0,
+               MAKELPARAM(thumb_size_ + Scaled(28, dpi_), thumb_size_ + Scaled(40, dpi_)));
   pool_ = std::make_unique<gs::studio::ThumbnailPool>(thumb_size_, thumb_size_, 0, decoder_);
   pool_->ready = [this] {
     // One message at a time: the window takes every result waiting.
@@ -611,7 +610,7 @@ void StudioWindow::TakeThumbnails() {
     // Opaque: a 32-bit image with an alpha channel of 0 may be drawn as
     // transparent by the list.
     for (int y = 0; y < thumb_size_; ++y)
-      for (gfx::Pixel* p = cell.Row(y), *end = p + thumb_size_; p != end; ++p) *p |= 0xFF000000u;
+      for (gfx::Pixel *p = cell.Row(y), *end = p + thumb_size_; p != end; ++p) *p |= 0xFF000000u;
     const BITMAPINFO info = TopDownInfo(thumb_size_, thumb_size_);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -973,9 +972,9 @@ void StudioWindow::UpdateMenu(HMENU menu) {
 void StudioWindow::DocumentChanged(const gs::studio::Change& change) {
   using What = gs::studio::Change::What;
   const bool pictures = change.list == gs::studio::List::kPictures;
-  const bool list_changed = change.what == What::kReset ||
-                            (pictures && (change.what == What::kInserted || change.what == What::kRemoved ||
-                                          change.what == What::kReplaced || change.what == What::kReordered));
+  const bool list_changed =
+      change.what == What::kReset || (pictures && (change.what == What::kInserted || change.what == What::kRemoved ||
+                                                   change.what == What::kReplaced || change.what == What::kReordered));
   if (list_changed) {
     // The selection is kept by the items' ids: rows move under it.
     std::vector<std::uint64_t> selected;
@@ -1323,8 +1322,9 @@ void StudioWindow::TextsEdited() {
     return;
   }
   if (lossy)
-    warn(L"A saver stores its texts in the Western European (Windows-1252) characters; those outside them were "
-         L"saved as \"?\".");
+    warn(
+        L"A saver stores its texts in the Western European (Windows-1252) characters; those outside them were "
+        L"saved as \"?\".");
 }
 
 void StudioWindow::GradientEdited() {
@@ -1370,7 +1370,8 @@ void StudioWindow::OnPanelCommand(platform::PanelCommand command) {
       break;
     case platform::PanelCommand::SelectAll:
     case platform::PanelCommand::SelectNone:
-      panel_.SetEffectChecks(std::vector<bool>(settings::kEffectListSize, command == platform::PanelCommand::SelectAll));
+      panel_.SetEffectChecks(
+          std::vector<bool>(settings::kEffectListSize, command == platform::PanelCommand::SelectAll));
       SettingsEdited();
       break;
     default:
@@ -1439,9 +1440,7 @@ bool StudioWindow::SaveAs() {
 
 bool StudioWindow::SaveTo(const std::string& path) { return EnsurePlayer() && RunSave(path, true); }
 
-std::string StudioWindow::InstalledPlayer() const {
-  return authoring::FindInstalledPlayer(Narrow(ProgramPath()));
-}
+std::string StudioWindow::InstalledPlayer() const { return authoring::FindInstalledPlayer(Narrow(ProgramPath())); }
 
 bool StudioWindow::EnsurePlayer() {
   if (!doc_.Options().player.empty() || !doc_.Path().empty()) return true;
@@ -1488,8 +1487,8 @@ bool StudioWindow::RunSave(const std::string& path, bool finish) {
     return false;
   }
   SavingState state;
-  HWND dialog = CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_SAVING), hwnd_, SavingProc,
-                                   reinterpret_cast<LPARAM>(&state));
+  HWND dialog =
+      CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_SAVING), hwnd_, SavingProc, reinterpret_cast<LPARAM>(&state));
   HWND bar = dialog ? GetDlgItem(dialog, IDC_SAVING_BAR) : nullptr;
   if (dialog) {
     const std::wstring text = L"Saving " + FileName(path) + L"...";

@@ -5,6 +5,7 @@
 // the fitting box. It is a view of the studio's document, whose edits are
 // undone by the document's own stack; the document is the saver file.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <atomic>
