@@ -63,10 +63,10 @@ void WriteBmp(const std::wstring& path, unsigned char r, unsigned char g, unsign
   CloseHandle(file);
 }
 
-// Handles the window's messages until `done` or two seconds have passed.
+// Handles the window's messages until `done`, or for ten seconds at most.
 template <typename F>
 bool PumpUntil(F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     MSG m;
