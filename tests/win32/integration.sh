@@ -693,9 +693,10 @@ t_windows_tool() {
 check "glimmerset.exe packs pictures with Greek and Japanese names under wine, and the saver plays them" t_windows_tool
 
 # glimmerset.exe converts TIFFs of every compression it is built with (none,
-# PackBits, LZW, Deflate, JPEG) into JPEGs of the same colours; HEIF, AVIF
-# and JPEG XL, whose libraries are not built for Windows, are refused with
-# the message that says so, and nothing is written.
+# PackBits, LZW, Deflate, JPEG) into JPEGs of the same colours and refuses a
+# TIFF whose header claims too many pixels; HEIF, AVIF and JPEG XL, whose
+# libraries are not built for Windows, are refused with the message that
+# says so. Nothing is written for a refused picture.
 t_windows_tiff() {
   [ -f "$tool_exe" ] || { note "missing $tool_exe"; return 1; }
   local kit="$work/kit" from="$work/ΤΙΦ 東京" ok=0 compression n=0 pictures=()
@@ -720,6 +721,21 @@ t_windows_tiff() {
     near "$(pixel "$jpeg" 8 24)" 224 128 32 || { note "$compression: left $(pixel "$jpeg" 8 24)"; ok=1; }
     near "$(pixel "$jpeg" 56 24)" 32 128 128 || { note "$compression: right $(pixel "$jpeg" 56 24)"; ok=1; }
   done
+  # A TIFF of 138 bytes that claims 60000 x 60000 pixels is refused from its
+  # header, naming the file.
+  python3 - "$from/bomb.tif" <<'PY'
+import struct, sys
+entries = [(256, 4, 60000), (257, 4, 60000), (258, 3, 8), (259, 3, 1), (262, 3, 2), (273, 4, 122), (277, 3, 3),
+           (278, 4, 60000), (279, 4, 16)]
+ifd = struct.pack('<H', len(entries))
+for tag, kind, value in entries:
+    ifd += struct.pack('<HHI', tag, kind, 1) + (struct.pack('<HH', value, 0) if kind == 3 else struct.pack('<I', value))
+open(sys.argv[1], 'wb').write(b'II' + struct.pack('<HI', 42, 8) + ifd + struct.pack('<I', 0) + bytes(16))
+PY
+  out=$(timeout 30 wine64 "$kit/glimmerset.exe" pack -o "$(winpath "$from/refused.scr")" "$(winpath "$from/bomb.tif")" \
+    2>&1 | tr -d '\r')
+  grep -qF 'bomb.tif: TIFF too large (60000 x 60000 pixels' <<<"$out" || { note "bomb.tif: $out"; ok=1; }
+  [ ! -e "$from/refused.scr" ] || { note "bomb.tif: a saver was written"; rm -f "$from/refused.scr"; ok=1; }
   local kind ext make
   # AVIF is a HEIF file, and refused as one.
   for kind in HEIF:heic HEIF:avif "JPEG XL:jxl"; do
@@ -738,7 +754,7 @@ t_windows_tiff() {
   done
   return $ok
 }
-check "glimmerset.exe converts TIFFs of each compression it is built with; HEIF, AVIF and JPEG XL are refused" \
+check "glimmerset.exe converts TIFFs of each compression it is built with, refuses a TIFF bomb; HEIF, AVIF, JPEG XL are refused" \
   t_windows_tiff
 
 # A long show: the demo content and a video, a picture a second at effect
