@@ -15,7 +15,7 @@ passed=0
 failed=0
 failures=()
 
-step() { printf '\n=== %s ===\n' "$*"; }
+step() { printf '\n=== %s (at %d s) ===\n' "$*" "$SECONDS"; }
 
 # ctest's summary line gives the counts of one run.
 run_ctest() {

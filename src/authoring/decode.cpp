@@ -219,7 +219,7 @@ bool PngRun(PngReader& r, bool header_only, Raster& out, std::vector<png_bytep>&
     const bool has_chrm = png_get_cHRM(r.png, r.info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
     const bool srgb_gamma = !has_gamma || (gamma > 0.4500 && gamma < 0.4600);
     if (has_gamma && gamma > 0 && (!srgb_gamma || has_chrm))
-      out.icc = ProfileFromChunks(gamma, has_chrm ? c : nullptr);
+      out.icc = RgbProfile(gamma, has_chrm ? c : nullptr);
   }
   png_set_expand(r.png);
   png_set_strip_16(r.png);
@@ -443,6 +443,33 @@ struct HeifHolder {
   }
 };
 
+// Phones and AVIF encoders name the colour space with code points (ITU-T
+// H.273) instead of a profile: primaries other than sRGB's (Display P3 on
+// phones) become a profile with the sRGB curve. Of the curves, the sRGB one
+// and the video ones (BT.709, BT.601, BT.2020, which viewers show with the
+// sRGB curve as well) are taken; PQ and HLG are high dynamic range, which
+// an 8-bit sRGB picture cannot hold, and stay as decoded.
+std::vector<std::uint8_t> NclxProfile(const heif_image_handle* handle) {
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
+  std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> held(nclx, heif_nclx_color_profile_free);
+  const int primaries = nclx->color_primaries;
+  const int curve = nclx->transfer_characteristics;
+  const bool srgb_primaries = primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+                              primaries == heif_color_primaries_unspecified;
+  const bool srgb_like_curve = curve == heif_transfer_characteristic_IEC_61966_2_1 ||
+                               curve == heif_transfer_characteristic_ITU_R_BT_709_5 ||
+                               curve == heif_transfer_characteristic_ITU_R_BT_601_6 ||
+                               curve == heif_transfer_characteristic_ITU_R_BT_2020_2_10bit ||
+                               curve == heif_transfer_characteristic_ITU_R_BT_2020_2_12bit ||
+                               curve == heif_transfer_characteristic_unspecified;
+  if (srgb_primaries || !srgb_like_curve) return {};
+  const double c[8] = {nclx->color_primary_white_x, nclx->color_primary_white_y, nclx->color_primary_red_x,
+                       nclx->color_primary_red_y,   nclx->color_primary_green_x, nclx->color_primary_green_y,
+                       nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+  return RgbProfile(0, c);
+}
+
 Raster DecodeHeifRaster(std::span<const std::uint8_t> bytes, bool header_only) {
   Raster out;
   out.kind = bytes.size() >= 12 && heif_main_brand(bytes.data(), 12) == heif_avif ? "AVIF" : "HEIF";
@@ -460,11 +487,13 @@ Raster DecodeHeifRaster(std::span<const std::uint8_t> bytes, bool header_only) {
   out.height = heif_image_handle_get_height(h.handle);
   if (header_only) return out;
   CheckSize("HEIF", out.width, out.height);
-  if (heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_prof ||
-      heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_rICC) {
+  const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(h.handle);
+  if (profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) {
     out.icc.resize(heif_image_handle_get_raw_color_profile_size(h.handle));
     if (!out.icc.empty() && heif_image_handle_get_raw_color_profile(h.handle, out.icc.data()).code != heif_error_Ok)
       out.icc.clear();
+  } else if (profile == heif_color_profile_type_nclx) {
+    out.icc = NclxProfile(h.handle);
   }
   h.options = heif_decoding_options_alloc();
   e = heif_decode_image(h.handle, &h.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, h.options);

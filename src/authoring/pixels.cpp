@@ -216,7 +216,7 @@ bool IsSrgbProfile(std::span<const std::uint8_t> icc) {
   return description.find("sRGB") != std::string::npos && description.find("scRGB") == std::string::npos;
 }
 
-std::vector<std::uint8_t> ProfileFromChunks(double gamma, const double* c) {
+std::vector<std::uint8_t> RgbProfile(double gamma, const double* c) {
   Quiet();
   cmsCIExyY white{0.3127, 0.3290, 1.0};
   cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
@@ -224,8 +224,11 @@ std::vector<std::uint8_t> ProfileFromChunks(double gamma, const double* c) {
     white = {c[0], c[1], 1.0};
     primaries = {{c[2], c[3], 1.0}, {c[4], c[5], 1.0}, {c[6], c[7], 1.0}};
   }
-  std::unique_ptr<cmsToneCurve, void (*)(cmsToneCurve*)> curve(cmsBuildGamma(nullptr, 1.0 / gamma),
-                                                                cmsFreeToneCurve);
+  // IEC 61966-2-1: Y = ((X + 0.055) / 1.055)^2.4 above 0.04045, X / 12.92 below.
+  static constexpr double kSrgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+  std::unique_ptr<cmsToneCurve, void (*)(cmsToneCurve*)> curve(
+      gamma > 0 ? cmsBuildGamma(nullptr, 1.0 / gamma) : cmsBuildParametricToneCurve(nullptr, 4, kSrgbCurve),
+      cmsFreeToneCurve);
   if (!curve) return {};
   cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
   Profile p(cmsCreateRGBProfile(&white, &primaries, curves));
@@ -290,7 +293,7 @@ void CmykToRgb(Raster& raster) {
 // Without a colour library the numbers stay as they are, as every viewer
 // without colour management shows them; CMYK still becomes RGB.
 bool IsSrgbProfile(std::span<const std::uint8_t>) { return false; }
-std::vector<std::uint8_t> ProfileFromChunks(double, const double*) { return {}; }
+std::vector<std::uint8_t> RgbProfile(double, const double*) { return {}; }
 bool ToSrgb(Raster& raster) {
   raster.icc.clear();
   return false;

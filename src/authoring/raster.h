@@ -73,9 +73,11 @@ bool ToSrgb(Raster& raster);
 // Ink amounts (0: no ink) to RGB, through the picture's CMYK profile when it
 // has one, else by the plain formula viewers use without one.
 void CmykToRgb(Raster& raster);
-// A profile for PNG's gAMA chunk (the file's gamma, 0.45455 for 2.2) and
-// its cHRM chunk (white x, y, then red, green, blue x, y; null: sRGB's).
-std::vector<std::uint8_t> ProfileFromChunks(double gamma, const double* chromaticities);
+// An RGB profile from what files say of their colour without one: PNG's
+// gAMA chunk (the file's gamma, 0.45455 for 2.2; 0 for the sRGB curve, as
+// HEIF and AVIF name it) and chromaticities as in PNG's cHRM chunk or HEIF's
+// colour box (white x, y, then red, green, blue x, y; null: sRGB's).
+std::vector<std::uint8_t> RgbProfile(double gamma, const double* chromaticities);
 // Whether the profile is (near enough) sRGB itself.
 bool IsSrgbProfile(std::span<const std::uint8_t> icc);
 

@@ -168,7 +168,7 @@ void Document::Reset() {
   texts_ = Texts{};
   texts_.title = kNewTitle;
   defaults_ = Defaults{};
-  for (int id = 1; id <= settings::kEffectListSize; ++id) defaults_.effects += static_cast<char>(id);
+  for (int id = 1; id <= settings::kEffectListSize; ++id) defaults_.show.Effect += static_cast<char>(id);
   options_ = SaveOptions{};
   background_.reset();
   preview_.reset();
@@ -201,15 +201,7 @@ void Document::Open(const std::string& path) {
   strings_ = read.strings;
   texts_ = {read.strings[payload::kTitle], read.strings[payload::kAboutText], read.strings[payload::kWebAddress],
             read.strings[payload::kExitAddress]};
-  defaults_.seconds = h.Seconds;
-  defaults_.display_order = h.DisplayOrder;
-  defaults_.stretch = h.Stretch;
-  defaults_.desktop_start = h.DesktopStart != 0;
-  defaults_.loop = h.Loop != 0;
-  defaults_.mute = h.Mute != 0;
-  defaults_.shuffle = h.ShuffleMelody != 0;
-  defaults_.effect_speed = h.EffectSpeed;
-  defaults_.effects = read.strings[payload::kDefaultEffects];
+  defaults_.show = settings::DefaultsFromPayload(h, read.strings);
   defaults_.gradient_style = h.GradientStyle;
   defaults_.color1 = h.BackColor1;
   defaults_.color2 = h.BackColor2;
@@ -493,15 +485,15 @@ void Document::SetDefaults(const Defaults& d) {
   const Defaults& o = defaults_;
   // Only what changes is checked: a saver made elsewhere may hold values
   // outside the dialog's limits, which stay as they are until edited.
-  if (d.seconds != o.seconds) CheckRange(d.seconds, 1, 60, "time each picture stays");
-  if (d.display_order != o.display_order) CheckRange(d.display_order, 0, 2, "picture order");
-  if (d.stretch != o.stretch) CheckRange(d.stretch, 0, 2, "display mode");
-  if (d.effect_speed != o.effect_speed) CheckRange(d.effect_speed, 1, 10, "effect speed");
+  if (d.show.Seconds != o.show.Seconds) CheckRange(d.show.Seconds, 1, 60, "time each picture stays");
+  if (d.show.DisplayOrder != o.show.DisplayOrder) CheckRange(d.show.DisplayOrder, 0, 2, "picture order");
+  if (d.show.Stretch != o.show.Stretch) CheckRange(d.show.Stretch, 0, 2, "display mode");
+  if (d.show.EffectSpeed != o.show.EffectSpeed) CheckRange(d.show.EffectSpeed, 1, 10, "effect speed");
   if (d.gradient_style != o.gradient_style) CheckRange(d.gradient_style, 1, 8, "gradient style");
   if (d.color1 > 0xFFFFFF || d.color2 > 0xFFFFFF) throw DocumentError("a colour has bits above its 24");
-  if (d.effects != o.effects) {
-    CheckText(d.effects, "effect list");
-    for (char c : d.effects) {
+  if (d.show.Effect != o.show.Effect) {
+    CheckText(d.show.Effect, "effect list");
+    for (char c : d.show.Effect) {
       const int id = static_cast<unsigned char>(c);
       if (id < 1 || id > settings::kEffectListSize)
         throw DocumentError("effect " + std::to_string(id) + " is not one of the 1 to " +
@@ -509,9 +501,9 @@ void Document::SetDefaults(const Defaults& d) {
     }
   }
   if (d == o) return;
-  const int field = OnlyChange(d.seconds != o.seconds, d.display_order != o.display_order, d.stretch != o.stretch,
-                               d.desktop_start != o.desktop_start, d.loop != o.loop, d.mute != o.mute,
-                               d.shuffle != o.shuffle, d.effect_speed != o.effect_speed, d.effects != o.effects,
+  const int field = OnlyChange(d.show.Seconds != o.show.Seconds, d.show.DisplayOrder != o.show.DisplayOrder, d.show.Stretch != o.show.Stretch,
+                               d.show.DesktopStart != o.show.DesktopStart, d.show.Loop != o.show.Loop, d.show.Mute != o.show.Mute,
+                               d.show.ShuffleMelody != o.show.ShuffleMelody, d.show.EffectSpeed != o.show.EffectSpeed, d.show.Effect != o.show.Effect,
                                d.gradient_style != o.gradient_style, d.color1 != o.color1, d.color2 != o.color2);
   undo_.Push(std::make_unique<SetValue<Defaults>>("Edit settings", field, defaults_, d, [this](const Defaults& v) {
     defaults_ = v;
@@ -606,17 +598,9 @@ std::unique_ptr<SaveJob> Document::BeginSave(const std::string& path) {
   r.strings[payload::kAboutText] = texts_.about;
   r.strings[payload::kWebAddress] = texts_.web_address;
   r.strings[payload::kExitAddress] = texts_.exit_address;
-  r.strings[payload::kDefaultEffects] = defaults_.effects;
   payload::PayloadHeader& h = r.defaults;
   h = header_;
-  h.Seconds = defaults_.seconds;
-  h.DisplayOrder = defaults_.display_order;
-  h.Stretch = defaults_.stretch;
-  h.DesktopStart = defaults_.desktop_start ? 1 : 0;
-  h.Loop = defaults_.loop ? 1 : 0;
-  h.Mute = defaults_.mute ? 1 : 0;
-  h.ShuffleMelody = defaults_.shuffle ? 1 : 0;
-  h.EffectSpeed = defaults_.effect_speed;
+  settings::ApplySettings(defaults_.show, h, r.strings);
   h.GradientStyle = defaults_.gradient_style;
   h.BackColor1 = defaults_.color1;
   h.BackColor2 = defaults_.color2;

@@ -38,6 +38,7 @@
 #include "authoring/build.h"
 #include "payload/format.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 #include "studio/undo.h"
 
 namespace gs::studio {
@@ -85,19 +86,14 @@ struct Texts {
   bool operator==(const Texts&) const = default;
 };
 
-// The author's defaults, with the limits of the settings dialog.
+// The author's defaults: the nine settings the player's dialog shows (with
+// its limits; a new saver starts with these values and all 102 effects),
+// and the background behind pictures that do not fill the screen.
 struct Defaults {
-  int seconds = 5;          // 1..60
-  int display_order = 0;    // 0 sequential, 1 random, 2 mixed
-  int stretch = 2;          // 0 no resize, 1 stretch, 2 resize keeping proportions
-  bool desktop_start = false;
-  bool loop = true;
-  bool mute = false;
-  bool shuffle = false;
-  int effect_speed = 4;     // 1..10
-  std::string effects;      // EffectList: codes 1..102; New allows all 102
-  // The gradient behind pictures that do not fill the screen, when there
-  // is no background picture.
+  settings::SaverSettings show{.Seconds = 5, .Stretch = 2, .DisplayOrder = 0, .DesktopStart = false,
+                               .Loop = true, .Mute = false, .ShuffleMelody = false, .Effect = {},
+                               .EffectSpeed = 4};
+  // The gradient, when there is no background picture.
   int gradient_style = 1;          // 1..8
   std::uint32_t color1 = 0x000000;  // 0x00BBGGRR, as stored
   std::uint32_t color2 = 0x800000;

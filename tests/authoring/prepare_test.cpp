@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -182,6 +183,35 @@ TEST_F(Prepare, PngGammaBecomesSrgb) {
   EXPECT_TRUE(Near(At(Decoded(p), 4, 4), 0xBCBCBC, 1)) << std::hex << At(Decoded(p), 4, 4);
   // 2.2 (45455), as nearly every PNG says, is taken as sRGB.
   EXPECT_FALSE(PreparePicture(WithGamma(Png(Halves(8, 8, 0x808080, 0x808080)), 45455), "png", {}).changed);
+}
+
+// An AVIF naming Display P3 by code points in its colour box (primaries 12,
+// sRGB curve 13) instead of a profile, as phones and encoders write them. P3 (200,
+// 100, 50) is linear (0.5776, 0.1274, 0.0319) by the sRGB curve; the P3 to
+// sRGB matrix (1.2249 -0.2247 0 / -0.0420 1.0419 0 / -0.0197 -0.0786 1.0979)
+// gives linear sRGB (0.6789, 0.1085, 0.0136), which the curve writes as
+// (214.9, 92.6, 30.9). The same file naming BT.709 primaries is sRGB.
+TEST_F(Prepare, AvifInDisplayP3BecomesSrgb) {
+  WriteFile(dir_ / "p3.png", Png(Halves(16, 16, 0xC86432, 0xC86432)));
+  for (const auto& [primaries, expected] : {std::pair{12, 0xD75D1Fu}, std::pair{1, 0xC86432u}}) {
+    const std::string out = (dir_ / ("p" + std::to_string(primaries) + ".avif")).string();
+    const std::string command = "heif-enc -A -q 100 --colour_primaries=" + std::to_string(primaries) +
+                                " --transfer_characteristic=13 --matrix_coefficients=6 '" + (dir_ / "p3.png").string() +
+                                "' -o '" + out + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // This heif-enc writes 2 (unspecified) into the colour box whatever it
+    // is told; the box is set as phones write it.
+    Bytes avif = ReadFile(out);
+    static constexpr std::uint8_t kNclx[8] = {'c', 'o', 'l', 'r', 'n', 'c', 'l', 'x'};
+    const auto box = std::search(avif.begin(), avif.end(), std::begin(kNclx), std::end(kNclx));
+    ASSERT_NE(box, avif.end());
+    const std::uint8_t codes[4] = {0, static_cast<std::uint8_t>(primaries), 0, 13};
+    std::copy(std::begin(codes), std::end(codes), box + 8);
+    const PreparedPicture p = PreparePicture(avif, "avif", {});
+    ASSERT_TRUE(p.changed);
+    EXPECT_EQ(p.colour_converted, primaries == 12);
+    EXPECT_TRUE(Near(At(Decoded(p), 8, 8), expected, 3)) << primaries << ": " << std::hex << At(Decoded(p), 8, 8);
+  }
 }
 
 // An Adobe (inverted) CMYK JPEG without a profile: cyan ink only is

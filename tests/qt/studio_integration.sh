@@ -61,6 +61,21 @@ win=""
 win=$(wait_window "Glimmerset Studio") || true
 check "the studio opens its window with the photos given" test -n "$win"
 if [ -n "$win" ]; then
+  # Each photo's thumbnail in the grid (the window's left 300 pixels below
+  # its bars), 320 x 240 shown at 128 x 96; the selection tints a colour
+  # towards the highlight, so each is told by its dominant channel.
+  thumbnails_shown() {
+    local X Y WIDTH HEIGHT SCREEN red green
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    shot "$work/grid.png"
+    convert "$work/grid.png" -crop "300x$((HEIGHT - 60))+$X+$((Y + 50))" +repage "$work/grid-left.png"
+    red=$(convert "$work/grid-left.png" -fx '(r>0.47 && g<0.39) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+    green=$(convert "$work/grid-left.png" -fx '(g>0.59 && r<0.39 && b<0.47) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+    [ "$red" -ge 12000 ] && [ "$green" -ge 12000 ] && return 0
+    echo "  pixels of the red and the green thumbnail: $red, $green"
+    return 1
+  }
+  check "the grid shows both photos' thumbnails" wait_for 20 thumbnails_shown
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   sleep 0.5
   xdotool key --clearmodifiers ctrl+s

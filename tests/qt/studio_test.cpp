@@ -72,6 +72,25 @@ std::vector<std::uint8_t> Bmp(int w, int h, gfx::Pixel colour, gfx::Pixel corner
   return imaging::EncodeBmp24(b);
 }
 
+// A drop as the window system delivers one: the drag enters the grid,
+// moves to `at` and is dropped there. Whether the grid took it.
+bool DropOn(QAbstractItemView& view, const QMimeData& data, QPoint at) {
+  QWidget* viewport = view.viewport();
+  // The window system proposes the action; without one, nothing is dropped.
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.setDropAction(Qt::CopyAction);
+  QApplication::sendEvent(viewport, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  move.setDropAction(Qt::CopyAction);
+  QApplication::sendEvent(viewport, &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.setDropAction(Qt::CopyAction);
+  QApplication::sendEvent(viewport, &drop);
+  return drop.isAccepted();
+}
+
 class Studio : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,9 +160,10 @@ TEST_F(Studio, FilesDroppedFromAFileManagerAreAddedWhereTheyFallAndTheOthersRefu
   data.setUrls({QUrl::fromLocalFile(pictures[2]), QUrl::fromLocalFile(text), QUrl::fromLocalFile(damaged),
                 QUrl::fromLocalFile(melody)});
   ASSERT_TRUE(data.hasFormat(QStringLiteral("text/uri-list")));
-  // What the grid hands its model for a drop before the second picture.
-  EXPECT_TRUE(window_->Model().canDropMimeData(&data, Qt::CopyAction, 1, 0, {}));
-  EXPECT_TRUE(window_->Model().dropMimeData(&data, Qt::CopyAction, 1, 0, {}));
+  // Dragged over the grid and dropped on the first picture: the grid puts
+  // what is dropped on a picture after it.
+  const QRect first = window_->Grid().visualRect(window_->Model().index(0));
+  EXPECT_TRUE(DropOn(window_->Grid(), data, first.center()));
   ASSERT_TRUE(SpinUntil([&] { return Names().size() == 3; }));
 
   EXPECT_EQ(Names(), (QStringList{"p0.bmp", "p2.bmp", "p1.bmp"}));
@@ -165,9 +185,25 @@ TEST_F(Studio, ThumbnailsFillInFromTheWorkers) {
   ASSERT_TRUE(SpinUntil([&] { return window_->Model().PendingThumbnails() == 0; }));
   const QPixmap thumb = window_->Model().data(window_->Model().index(2), Qt::DecorationRole).value<QPixmap>();
   ASSERT_EQ(thumb.size(), QSize(kThumbnailSize, kThumbnailSize));
-  // A 6 x 3 picture drawn at its size in the middle of the frame.
-  const QImage image = thumb.toImage();
-  EXPECT_EQ(image.pixel(kThumbnailSize / 2, kThumbnailSize / 2) & 0xFFFFFFu, gfx::Rgb(20, 20, 30));
+  // A 6 x 3 picture drawn at its size in the middle of the frame, opaque
+  // though the document's pixels leave their top byte 0.
+  const QImage image = thumb.toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(image.pixel(kThumbnailSize / 2, kThumbnailSize / 2), 0xFF000000u | gfx::Rgb(20, 20, 30));
+  // And so the grid shows it: its 17 pixels of that colour and its corner
+  // in the item's cell (unselected, so not tinted by the selection).
+  window_->Grid().clearSelection();
+  const QRect cell = window_->Grid().visualRect(window_->Model().index(2));
+  const QImage drawn = window_->Grid().viewport()->grab().toImage();
+  int colour = 0, corner = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const gfx::Pixel p = drawn.pixel(x, y) & 0xFFFFFFu;
+      colour += p == gfx::Rgb(20, 20, 30);
+      corner += p == gfx::Rgb(1, 2, 3);
+    }
+  }
+  EXPECT_EQ(colour, 17);
+  EXPECT_EQ(corner, 1);
 }
 
 struct MoveCase {
@@ -260,7 +296,7 @@ TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
   red.Fill(gfx::Rgb(255, 0, 0));
   window_->AddFiles({Write(QStringLiteral("red.bmp"), imaging::EncodeBmp24(red))});
   gs::studio::Defaults d = window_->Document().GetDefaults();
-  d.stretch = slideshow::kResize;
+  d.show.Stretch = slideshow::kResize;
   d.color1 = d.color2 = 0x00804020;  // red 0x20, green 0x40, blue 0x80
   const auto files = platform::MakeFileSystem();
   SlidePreview preview(*files);
@@ -294,7 +330,7 @@ TEST_F(Studio, ThePreviewDrawsTheSlideAsTheShowDoes) {
 TEST_F(Studio, ASlideIsComposedAtTheScreensSize) {
   window_->AddFiles(Pictures(1));
   gs::studio::Defaults d = window_->Document().GetDefaults();
-  d.stretch = slideshow::kNoResize;
+  d.show.Stretch = slideshow::kNoResize;
   d.color1 = d.color2 = 0x000000FF;  // red
   const imaging::Picture picture = imaging::DecodePicture(".bmp", BytesOf(window_->Document().Pictures()[0]));
   const gfx::Bitmap slide = ComposeSlide(d, &picture, nullptr, 1024, 768);
@@ -310,7 +346,7 @@ TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
   window_->SelectRows({1});
   for (int mode : {0, 1, 2}) {
     gs::studio::Defaults d = window_->Document().GetDefaults();
-    d.stretch = mode;
+    d.show.Stretch = mode;
     d.gradient_style = 3;  // elliptic
     d.color1 = 0x000000;
     d.color2 = 0xFFC080;
@@ -341,26 +377,26 @@ TEST_F(Studio, ThePreviewIsTheCoresDrawingOfTheSelectedSlide) {
 
 TEST_F(Studio, SettingsAreEditsThatUndo) {
   ConfigWidgets& w = *window_->Panel().Widgets();
-  const int seconds = window_->Document().GetDefaults().seconds;
+  const int seconds = window_->Document().GetDefaults().show.Seconds;
   ASSERT_EQ(seconds, 5);
   w.seconds->setValue(60);
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 60);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 60);
   // The player's limits: 60 is the most, 1 the least.
   w.seconds->setValue(61);
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 60);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 60);
   w.seconds->setValue(0);
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 1);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 1);
   EXPECT_TRUE(window_->isWindowModified());
   window_->UndoAction().trigger();
   window_->UndoAction().trigger();
-  EXPECT_EQ(window_->Document().GetDefaults().seconds, 5);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Seconds, 5);
   EXPECT_EQ(w.seconds->value(), 5);
   EXPECT_FALSE(window_->isWindowModified());
   // Select None leaves an empty effect list, Select All all 102.
   w.select_none->click();
-  EXPECT_EQ(window_->Document().GetDefaults().effects, "");
+  EXPECT_EQ(window_->Document().GetDefaults().show.Effect, "");
   w.select_all->click();
-  EXPECT_EQ(window_->Document().GetDefaults().effects.size(), 102u);
+  EXPECT_EQ(window_->Document().GetDefaults().show.Effect.size(), 102u);
 }
 
 TEST_F(Studio, ClickingAnEffectPlaysItsDemo) {
@@ -381,7 +417,7 @@ TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
   for (const ItemPtr& item : window_->Document().Pictures()) pictures.push_back(BytesOf(item));
   ASSERT_EQ(window_->Document().Melodies().size(), 1u) << warnings_.join(QLatin1Char('\n')).toStdString();
   const std::vector<std::uint8_t> melody = BytesOf(window_->Document().Melodies()[0]);
-  const std::string effects = window_->Document().GetDefaults().effects;
+  const std::string effects = window_->Document().GetDefaults().show.Effect;
   int asked = 0;
   const QString target = dir_.filePath(QStringLiteral("My Show"));
   window_->choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&) {
@@ -409,8 +445,8 @@ TEST_F(Studio, SaveAsksWhereTheFirstTimeAndTheSaverOpensAgainWithEverything) {
   for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(BytesOf(back.Pictures()[i]), pictures[i]);
   ASSERT_EQ(back.Melodies().size(), 1u);
   EXPECT_EQ(BytesOf(back.Melodies()[0]), melody);
-  EXPECT_EQ(back.GetDefaults().seconds, 9);
-  EXPECT_EQ(back.GetDefaults().effects, effects);
+  EXPECT_EQ(back.GetDefaults().show.Seconds, 9);
+  EXPECT_EQ(back.GetDefaults().show.Effect, effects);
   EXPECT_TRUE(back.Preview()) << "made from the first picture";
   EXPECT_FALSE(other.isWindowModified());
 }

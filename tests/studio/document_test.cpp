@@ -53,12 +53,12 @@ class DocumentTest : public ::testing::Test {
     const Texts& t = doc.GetTexts();
     return "pictures=" + Names(doc.Pictures()) + " melodies=" + Names(doc.Melodies()) + " title=" + t.title +
            " about=" + t.about + " web=" + t.web_address + " exit=" + t.exit_address +
-           " seconds=" + std::to_string(d.seconds) + " order=" + std::to_string(d.display_order) +
-           " stretch=" + std::to_string(d.stretch) + " speed=" + std::to_string(d.effect_speed) +
-           " effects=" + std::to_string(d.effects.size()) + " gradient=" + std::to_string(d.gradient_style) +
+           " seconds=" + std::to_string(d.show.Seconds) + " order=" + std::to_string(d.show.DisplayOrder) +
+           " stretch=" + std::to_string(d.show.Stretch) + " speed=" + std::to_string(d.show.EffectSpeed) +
+           " effects=" + std::to_string(d.show.Effect.size()) + " gradient=" + std::to_string(d.gradient_style) +
            " colours=" + std::to_string(d.color1) + "/" + std::to_string(d.color2) +
-           " flags=" + std::to_string(d.loop) + std::to_string(d.mute) + std::to_string(d.shuffle) +
-           std::to_string(d.desktop_start) + " background=" + (doc.Background() ? doc.Background()->name : "-") +
+           " flags=" + std::to_string(d.show.Loop) + std::to_string(d.show.Mute) + std::to_string(d.show.ShuffleMelody) +
+           std::to_string(d.show.DesktopStart) + " background=" + (doc.Background() ? doc.Background()->name : "-") +
            " preview=" + (doc.Preview() ? doc.Preview()->name : "-");
   }
 
@@ -72,9 +72,9 @@ TEST_F(DocumentTest, ANewDocumentIsAnEmptySaverWithEveryEffectAndTheDefaultBox) 
   EXPECT_TRUE(doc.Pictures().empty());
   EXPECT_TRUE(doc.Melodies().empty());
   EXPECT_EQ(doc.GetTexts().title, "New Saver");
-  EXPECT_EQ(doc.GetDefaults().effects.size(), 102u);
-  EXPECT_EQ(doc.GetDefaults().effects.front(), '\x01');
-  EXPECT_EQ(static_cast<unsigned char>(doc.GetDefaults().effects.back()), 102u);
+  EXPECT_EQ(doc.GetDefaults().show.Effect.size(), 102u);
+  EXPECT_EQ(doc.GetDefaults().show.Effect.front(), '\x01');
+  EXPECT_EQ(static_cast<unsigned char>(doc.GetDefaults().show.Effect.back()), 102u);
   EXPECT_EQ(doc.Options().fit_width, 1920);
   EXPECT_EQ(doc.Options().fit_height, 1080);
   EXPECT_FALSE(doc.Options().keep_originals);
@@ -167,14 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Seconds",
                  [](DocumentTest&, Document& d) {
                    Defaults v = d.GetDefaults();
-                   v.seconds = 12;
+                   v.show.Seconds = 12;
                    d.SetDefaults(v);
                  },
                  "seconds=12 "},
         EditCase{"Effects",
                  [](DocumentTest&, Document& d) {
                    Defaults v = d.GetDefaults();
-                   v.effects = "\x01\x03";
+                   v.show.Effect = "\x01\x03";
                    d.SetDefaults(v);
                  },
                  "effects=2 "},
@@ -190,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Flags",
                  [](DocumentTest&, Document& d) {
                    Defaults v = d.GetDefaults();
-                   v.loop = false;
-                   v.mute = true;
-                   v.shuffle = true;
-                   v.desktop_start = true;
-                   v.display_order = 2;
-                   v.stretch = 0;
-                   v.effect_speed = 10;
+                   v.show.Loop = false;
+                   v.show.Mute = true;
+                   v.show.ShuffleMelody = true;
+                   v.show.DesktopStart = true;
+                   v.show.DisplayOrder = 2;
+                   v.show.Stretch = 0;
+                   v.show.EffectSpeed = 10;
                    d.SetDefaults(v);
                  },
                  "order=2 stretch=0 speed=10 effects=102 gradient=1 colours=0/8388608 flags=0111 "},
@@ -389,7 +389,7 @@ TEST_F(DocumentTest, VideosAreKeptAsVideos) {
 
 struct Limit {
   const char* name;
-  int Defaults::*field;
+  int& (*field)(Defaults&);
   int lowest, highest;
 };
 
@@ -399,14 +399,15 @@ TEST_P(DefaultsLimits, BothEndsAreTakenAndTheValuesBeyondRefused) {
   const Limit& l = GetParam();
   for (int ok : {l.lowest, l.highest}) {
     Defaults d = doc.GetDefaults();
-    d.*l.field = ok;
+    l.field(d) = ok;
     doc.SetDefaults(d);
-    EXPECT_EQ(doc.GetDefaults().*l.field, ok);
+    Defaults after = doc.GetDefaults();
+    EXPECT_EQ(l.field(after), ok);
   }
   const Defaults before = doc.GetDefaults();
   for (int bad : {l.lowest - 1, l.highest + 1}) {
     Defaults d = doc.GetDefaults();
-    d.*l.field = bad;
+    l.field(d) = bad;
     try {
       doc.SetDefaults(d);
       ADD_FAILURE() << bad << " was taken";
@@ -418,26 +419,26 @@ TEST_P(DefaultsLimits, BothEndsAreTakenAndTheValuesBeyondRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DefaultsLimits,
-                         ::testing::Values(Limit{"Seconds", &Defaults::seconds, 1, 60},
-                                           Limit{"Order", &Defaults::display_order, 0, 2},
-                                           Limit{"Stretch", &Defaults::stretch, 0, 2},
-                                           Limit{"Speed", &Defaults::effect_speed, 1, 10},
-                                           Limit{"Gradient", &Defaults::gradient_style, 1, 8}),
+                         ::testing::Values(Limit{"Seconds", [](Defaults& d) -> int& { return d.show.Seconds; }, 1, 60},
+                                           Limit{"Order", [](Defaults& d) -> int& { return d.show.DisplayOrder; }, 0, 2},
+                                           Limit{"Stretch", [](Defaults& d) -> int& { return d.show.Stretch; }, 0, 2},
+                                           Limit{"Speed", [](Defaults& d) -> int& { return d.show.EffectSpeed; }, 1, 10},
+                                           Limit{"Gradient", [](Defaults& d) -> int& { return d.gradient_style; }, 1, 8}),
                          [](const ::testing::TestParamInfo<Limit>& p) { return std::string(p.param.name); });
 
 TEST_F(DocumentTest, EffectListsHoldOnlyTheChoosableEffects) {
   Defaults d = doc.GetDefaults();
-  d.effects = std::string(1, '\x01') + static_cast<char>(102);
+  d.show.Effect = std::string(1, '\x01') + static_cast<char>(102);
   doc.SetDefaults(d);
-  EXPECT_EQ(doc.GetDefaults().effects.size(), 2u);
-  d.effects = "";
+  EXPECT_EQ(doc.GetDefaults().show.Effect.size(), 2u);
+  d.show.Effect = "";
   doc.SetDefaults(d);  // none: pictures change without animation
-  EXPECT_EQ(doc.GetDefaults().effects, "");
+  EXPECT_EQ(doc.GetDefaults().show.Effect, "");
   for (int bad : {0, 103}) {
-    d.effects = std::string(1, '\x05') + static_cast<char>(bad);
+    d.show.Effect = std::string(1, '\x05') + static_cast<char>(bad);
     EXPECT_THROW(doc.SetDefaults(d), DocumentError) << bad;
   }
-  EXPECT_EQ(doc.GetDefaults().effects, "");
+  EXPECT_EQ(doc.GetDefaults().show.Effect, "");
 }
 
 TEST_F(DocumentTest, TextsUpToTheFormatsLengthAreTaken) {

@@ -54,15 +54,15 @@ class SaveTest : public ::testing::Test {
     EXPECT_FALSE(doc->SetBackground(Write("tile.bmp", Bmp(4, 4, gfx::Rgb(9, 9, 9)))));
     doc->SetTexts({"Garden", "Photos of the garden", "http://garden.example", "http://exit.example"});
     Defaults d = doc->GetDefaults();
-    d.seconds = 9;
-    d.display_order = 1;
-    d.stretch = 1;
-    d.desktop_start = true;
-    d.loop = false;
-    d.mute = true;
-    d.shuffle = true;
-    d.effect_speed = 7;
-    d.effects = "\x02\x04\x66";
+    d.show.Seconds = 9;
+    d.show.DisplayOrder = 1;
+    d.show.Stretch = 1;
+    d.show.DesktopStart = true;
+    d.show.Loop = false;
+    d.show.Mute = true;
+    d.show.ShuffleMelody = true;
+    d.show.EffectSpeed = 7;
+    d.show.Effect = "\x02\x04\x66";
     d.gradient_style = 5;
     d.color1 = 0x112233;
     d.color2 = 0x445566;
@@ -162,9 +162,9 @@ TEST_F(SaveTest, ASaverMadeByAnotherProgramOpens) {
   EXPECT_EQ(ItemBytes(doc.Pictures()[0]), picture);
   EXPECT_EQ(ItemBytes(doc.Melodies()[0]), melody);
   EXPECT_EQ(doc.GetTexts().title, "Theirs");
-  EXPECT_EQ(doc.GetDefaults().seconds, 3);
-  EXPECT_EQ(doc.GetDefaults().stretch, 0);
-  EXPECT_EQ(doc.GetDefaults().effects, "\x01");
+  EXPECT_EQ(doc.GetDefaults().show.Seconds, 3);
+  EXPECT_EQ(doc.GetDefaults().show.Stretch, 0);
+  EXPECT_EQ(doc.GetDefaults().show.Effect, "\x01");
   EXPECT_EQ(doc.Background(), nullptr);
   EXPECT_EQ(doc.Preview(), nullptr);
   // Its pictures are kept as they are unless the author says otherwise.

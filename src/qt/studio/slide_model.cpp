@@ -11,21 +11,34 @@
 namespace gs::qt::studio {
 namespace {
 
+// The document's pixels are 0x00RRGGBB; Qt reads a Format_RGB32 top byte
+// as 0xFF without checking, so drawn into the frame (which has alpha, for
+// the margins beside a picture that is not square) they would be copied as
+// transparent. They are made opaque first.
+QImage Opaque(const gfx::Bitmap& pixels) {
+  QImage image(pixels.Width(), pixels.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < pixels.Height(); ++y) {
+    const gfx::Pixel* from = pixels.Row(y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < pixels.Width(); ++x) to[x] = 0xFF000000u | from[x];
+  }
+  return image;
+}
+
 QPixmap Framed(const gfx::Bitmap* pixels, const QString& mark) {
-  QPixmap pixmap(kThumbnailSize, kThumbnailSize);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
+  QImage framed(kThumbnailSize, kThumbnailSize, QImage::Format_ARGB32_Premultiplied);
+  framed.fill(Qt::transparent);
+  QPainter painter(&framed);
   if (pixels && pixels->Width() > 0 && pixels->Height() > 0) {
-    // Pixels are 0x00RRGGBB, as RGB32 reads them.
-    const QImage image(reinterpret_cast<const uchar*>(pixels->Data()), pixels->Width(), pixels->Height(),
-                       static_cast<qsizetype>(pixels->Stride()) * 4, QImage::Format_RGB32);
+    const QImage image = Opaque(*pixels);
     painter.drawImage((kThumbnailSize - image.width()) / 2, (kThumbnailSize - image.height()) / 2, image);
   } else {
-    painter.fillRect(pixmap.rect().adjusted(8, 8, -8, -8), QColor(0x40, 0x40, 0x40));
+    painter.fillRect(framed.rect().adjusted(8, 8, -8, -8), QColor(0x40, 0x40, 0x40));
     painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
+    painter.drawText(framed.rect(), Qt::AlignCenter, mark);
   }
-  return pixmap;
+  painter.end();
+  return QPixmap::fromImage(framed);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ gfx::Bitmap ComposeSlide(const gs::studio::Defaults& defaults, const imaging::Pi
   }
   if (picture && picture->NaturalWidth() > 0 && picture->NaturalHeight() > 0) {
     imaging::DrawPicture(canvas,
-                         slideshow::PictureRect(defaults.stretch, width, height, picture->NaturalWidth(),
+                         slideshow::PictureRect(defaults.show.Stretch, width, height, picture->NaturalWidth(),
                                                 picture->NaturalHeight()),
                          *picture);
   }

@@ -70,32 +70,6 @@ void ShowColour(QPushButton* button, std::uint32_t colour) {
 // them is added to the list when shown.
 constexpr std::pair<int, int> kFitBoxes[] = {{1280, 720}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160}};
 
-// Calls f(document's field, player's setting) for each default the player's
-// own settings panel edits, so that both directions stay the same list.
-template <typename D, typename S, typename F>
-void EachPanelSetting(D& d, S& s, F f) {
-  f(d.seconds, s.Seconds);
-  f(d.stretch, s.Stretch);
-  f(d.display_order, s.DisplayOrder);
-  f(d.desktop_start, s.DesktopStart);
-  f(d.loop, s.Loop);
-  f(d.mute, s.Mute);
-  f(d.shuffle, s.ShuffleMelody);
-  f(d.effects, s.Effect);
-  f(d.effect_speed, s.EffectSpeed);
-}
-
-settings::SaverSettings SettingsOf(const gs::studio::Defaults& d) {
-  settings::SaverSettings s;
-  EachPanelSetting(d, s, [](const auto& field, auto& setting) { setting = field; });
-  return s;
-}
-
-gs::studio::Defaults WithSettings(gs::studio::Defaults d, const settings::SaverSettings& s) {
-  EachPanelSetting(d, s, [](auto& field, const auto& setting) { field = setting; });
-  return d;
-}
-
 std::vector<std::string> Utf8Paths(const QStringList& paths) {
   std::vector<std::string> out;
   for (const QString& p : paths) out.push_back(p.toStdString());
@@ -166,6 +140,9 @@ StudioWindow::StudioWindow(QWidget* parent, gs::studio::ThumbnailDecoder thumbna
   // becomes an edit, instead of moving icons about freely.
   grid_->setMovement(QListView::Static);
   grid_->setDragDropMode(QAbstractItemView::DragDrop);
+  // Drops are delivered to the widget under the pointer that takes them,
+  // which is the viewport; the view's own flag does not pass to it.
+  grid_->viewport()->setAcceptDrops(true);
   grid_->setDefaultDropAction(Qt::MoveAction);
   grid_->setDropIndicatorShown(true);
   grid_->setMinimumWidth(2 * (kThumbnailSize + 24) + 24);
@@ -517,7 +494,7 @@ void StudioWindow::UpdateUndoActions() {
 void StudioWindow::ShowSettings() {
   const gs::studio::Defaults& d = doc_.GetDefaults();
   try {
-    settings::FillPanel(panel_, SettingsOf(d));
+    settings::FillPanel(panel_, d.show);
   } catch (const std::exception&) {
     // An effect list naming effects outside the list (only another
     // program writes one): shown as none checked until the author picks.
@@ -658,7 +635,9 @@ void StudioWindow::MoveMelody(int delta) {
 
 void StudioWindow::SettingsEdited() {
   try {
-    doc_.SetDefaults(WithSettings(doc_.GetDefaults(), settings::SettingsFromPanel(panel_)));
+    gs::studio::Defaults d = doc_.GetDefaults();
+    d.show = settings::SettingsFromPanel(panel_);
+    doc_.SetDefaults(d);
   } catch (const gs::studio::DocumentError& e) {
     warn(QString::fromUtf8(e.what()));
     ShowSettings();
