@@ -292,11 +292,15 @@ build_webp() {
 
 # libtiff with the codecs photos and scans use (none, PackBits, LZW,
 # Deflate and JPEG, the last two on the zlib and libjpeg-turbo built above);
-# no tools, tests, C++ stream interface or further codec libraries.
+# no tools, tests, C++ stream interface or further codec libraries. Its
+# Win32 file calls are left out too: pictures reach it from memory, and
+# with them every source file would include <windows.h>, which made the
+# build five times as long, and the library would declare its handles
+# other than tiffio.h does for its users.
 build_tiff() {
   local codec off=()
   for codec in ccitt thunder next logluv mdi pixarlog old-jpeg jpeg12 jbig lerc lzma zstd webp libdeflate cxx \
-    tiff-tools tiff-tests tiff-contrib tiff-docs; do
+    win32-io tiff-tools tiff-tests tiff-contrib tiff-docs; do
     off+=("-D$codec=OFF")
   done
   cmake_target libtiff "$tiff_src" tiff "${off[@]}" -Dpackbits=ON -Dlzw=ON -Dzlib=ON -Djpeg=ON \
