@@ -5,6 +5,7 @@
 #   glimmerset-VERSION-windows/glimmerset-player.scr     the player, 64-bit (pack's default)
 #   glimmerset-VERSION-windows/32-bit/glimmerset-player.scr   the player for 32-bit Windows
 #   glimmerset-VERSION-windows/README.md, INSTALL-SAVER.txt
+#   glimmerset-VERSION-windows/licences/*.txt   the notices of the libraries linked in
 #
 #   scripts/windows-archive.sh [WIN64_BUILD] [WIN32_BUILD] [OUT_DIR]
 #
@@ -45,6 +46,31 @@ cp "$win32/bin/glimmerset-player.scr" "$stage/32-bit/"
 # The studio beside the player it plays shows with and puts in front of a
 # new saver.
 [ -z "$studio" ] || cp "$studio" "$stage/glimmerset-studio.exe"
+# The programs carry the picture libraries and the compiler's runtime
+# linked in, whose licences ask that their notices travel with them: taken
+# from the sources the build's libraries were made from.
+deps_src="$(dirname "$(sed -n 's/^GS_WIN_DEPS:[A-Z]*=//p' "$win64/CMakeCache.txt")")/src"
+mkdir -p "$stage/licences"
+licence() {  # licence NAME FILE...: the files, one after another, as licences/NAME.txt
+  local name=$1 f
+  shift
+  for f in "$@"; do
+    [ -f "$f" ] || { echo "windows-archive: missing the notice $f" >&2; exit 1; }
+    printf '%s\n\n' "==> $(basename "$f") <==" >>"$stage/licences/$name.txt"
+    cat "$f" >>"$stage/licences/$name.txt"
+    printf '\n' >>"$stage/licences/$name.txt"
+  done
+}
+source_tree() { ls -d "$deps_src/$1"-*/ 2>/dev/null | head -1; }
+licence libjpeg-turbo "$(source_tree libjpeg-turbo)LICENSE.md" "$(source_tree libjpeg-turbo)README.ijg"
+licence giflib "$(source_tree giflib)COPYING"
+licence libpng "$(source_tree libpng1.6)LICENSE"
+licence zlib "$(source_tree zlib)README"
+licence lcms2 "$(source_tree lcms2)COPYING"
+licence libwebp "$(source_tree libwebp)COPYING" "$(source_tree libwebp)PATENTS"
+licence libtiff "$(source_tree tiff)LICENSE.md"
+licence mingw-w64-runtime /usr/share/doc/mingw-w64-x86-64-dev/copyright \
+  /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
 # The programs' debug information stays in the build; the players come
 # without theirs already.
 x86_64-w64-mingw32-strip --strip-all "$stage/glimmerset.exe"

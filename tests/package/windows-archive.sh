@@ -34,6 +34,16 @@ has_parts() {
 }
 check "the archive holds the tool, both players and the texts" has_parts
 
+# Each library linked into the programs with its notice, as its licence asks.
+has_notices() {
+  local f ok=0
+  for f in libjpeg-turbo giflib libpng zlib lcms2 libwebp libtiff mingw-w64-runtime; do
+    grep -qi 'copyright' "$top/licences/$f.txt" 2>/dev/null || { note "no notice in licences/$f.txt"; ok=1; }
+  done
+  return $ok
+}
+check "the notices of the libraries linked in are in licences/" has_notices
+
 # The build says whether it has the studio: a target it defines must be
 # shipped, and a studio is never shipped from a build that has none.
 targets=$(cmake --build "$win64" --target help 2>/dev/null) || it_abort "cannot list the targets of $win64"
