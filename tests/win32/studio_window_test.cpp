@@ -317,27 +317,6 @@ TEST(StudioManifest, DeclaresPerMonitorAwarenessAndTheVersion6CommonControls) {
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
 }
 
-// --- what "Open with" passes ---------------------------------------------------------
-
-TEST(OpenWith, ASaverOpensAndPicturesAndMelodiesAreAdded) {
-  struct Case {
-    const char* path;
-    FileKind kind;
-  };
-  const Case cases[] = {
-      {"C:\\Shows\\Family.scr", FileKind::kSaver},
-      {"C:\\Shows\\FAMILY.SCR", FileKind::kSaver},
-      {"C:\\Music\\Song.MID", FileKind::kMelody},
-      {"C:\\Music\\song.mp3", FileKind::kMelody},
-      {"C:\\Music\\song.wav", FileKind::kMelody},
-      {"C:\\Photos\\\xce\xa9.jpg", FileKind::kPicture},
-      // The document refuses what it cannot store, with the reason.
-      {"C:\\Photos\\notes.txt", FileKind::kPicture},
-      // A dot in a folder's name is no extension.
-      {"C:\\v1.scr\\photo", FileKind::kPicture},
-  };
-  for (const Case& c : cases) EXPECT_EQ(KindOf(c.path), c.kind) << c.path;
-}
 
 // --- the settings page and saving ----------------------------------------------------
 

@@ -121,15 +121,6 @@ std::wstring FileName(const std::string& path) {
   return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
 }
 
-std::wstring Refusals(const std::vector<gs::studio::Refusal>& refusals) {
-  std::wstring text;
-  for (const gs::studio::Refusal& r : refusals) {
-    if (!text.empty()) text += L"\n";
-    text += Wide(r.path) + L": " + Wide(r.reason);
-  }
-  return text;
-}
-
 std::wstring ProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -163,17 +154,6 @@ void SetFont(HWND control, HFONT font) { SendMessageW(control, WM_SETFONT, reint
 
 }  // namespace
 
-FileKind KindOf(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of("\\/");
-  std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (ext == ".scr") return FileKind::kSaver;
-  if (ext == ".wav" || ext == ".mp3" || ext == ".mid" || ext == ".midi" || ext == ".rmi") return FileKind::kMelody;
-  // What the player cannot show is refused by the document, with the reason.
-  return FileKind::kPicture;
-}
 
 // ------------------------------------------------------------ demo pump
 
@@ -825,7 +805,7 @@ bool StudioWindow::Command(int id, int code, HWND control) {
         if (code == BN_CLICKED) {
           const std::string path = choose_background();
           if (!path.empty()) {
-            if (auto refusal = doc_.SetBackground(path)) warn(Refusals({*refusal}));
+            if (auto refusal = doc_.SetBackground(path)) warn(Wide(gs::studio::RefusalLines({*refusal})));
           }
         }
         return true;
@@ -1143,31 +1123,12 @@ void StudioWindow::SelectRows(const std::vector<int>& rows) {
 // ------------------------------------------------------------ edits
 
 void StudioWindow::AddFiles(const std::vector<std::string>& paths, int row) {
-  std::vector<std::string> pictures, melodies;
-  std::wstring savers;
-  for (const std::string& path : paths) {
-    switch (KindOf(path)) {
-      case FileKind::kSaver:
-        savers += (savers.empty() ? L"" : L"\n") + Wide(path) + L": a saver is opened, not added (File, Open)";
-        break;
-      case FileKind::kMelody:
-        melodies.push_back(path);
-        break;
-      case FileKind::kPicture:
-        pictures.push_back(path);
-        break;
-    }
-  }
-  std::vector<gs::studio::Refusal> refused;
   try {
-    refused = doc_.AddFiles(pictures, row, melodies);
+    const std::string not_added = gs::studio::AddFiles(doc_, paths, row);
+    if (!not_added.empty()) warn(Wide(not_added));
   } catch (const gs::studio::DocumentError& e) {
     warn(Wide(e.what()));
-    return;
   }
-  std::wstring text = savers;
-  if (!refused.empty()) text += (text.empty() ? L"" : L"\n") + Refusals(refused);
-  if (!text.empty()) warn(L"These files were not added:\n\n" + text);
 }
 
 void StudioWindow::RemoveSelected() {
@@ -1175,29 +1136,11 @@ void StudioWindow::RemoveSelected() {
   if (!rows.empty()) doc_.Remove(gs::studio::List::kPictures, rows);
 }
 
-void StudioWindow::MoveSelected(int delta) {
-  const std::vector<int> rows = SelectedRows();
-  if (rows.empty()) return;
-  const int n = static_cast<int>(rows_.size());
-  // The selection moves as one block past its neighbour; at an end it stays.
-  if (delta < 0 && rows.front() == 0) return;
-  if (delta > 0 && rows.back() == n - 1) return;
-  doc_.Step(gs::studio::List::kPictures, rows, delta < 0 ? -1 : 1);
-}
+void StudioWindow::MoveSelected(int delta) { gs::studio::StepPictures(doc_, SelectedRows(), delta); }
 
 void StudioWindow::MoveRows(std::vector<int> rows, int row) {
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  const int n = static_cast<int>(rows_.size());
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
-  if (rows.empty()) return;
-  // `row` counts the rows before the move: the first moved row lands where
-  // the rows before `row` that stay end.
-  if (row < 0 || row > n) row = n;
-  const int before = static_cast<int>(std::count_if(rows.begin(), rows.end(), [row](int r) { return r < row; }));
-  std::vector<std::uint64_t> moved;
-  for (int r : rows) moved.push_back(rows_[static_cast<std::size_t>(r)]->id);
-  doc_.Move(gs::studio::List::kPictures, rows, row - before);
+  const std::vector<std::uint64_t> moved = gs::studio::MovePicturesBefore(doc_, std::move(rows), row);
+  if (moved.empty()) return;
   // The pictures dragged are the selection where they land.
   std::vector<int> selection;
   for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -1271,7 +1214,7 @@ void StudioWindow::DropFiles(HDROP drop) {
   GetClientRect(list_, &client);
   const int row = page_ == 0 && PtInRect(&client, at) ? DropRow(at) : -1;
   // A saver dropped alone opens, as File, Open would.
-  if (paths.size() == 1 && KindOf(paths[0]) == FileKind::kSaver) {
+  if (paths.size() == 1 && gs::studio::KindOf(paths[0]) == gs::studio::FileKind::kSaver) {
     CommitFields();
     if (MaybeSave()) Open(paths[0]);
     return;
@@ -1383,18 +1326,9 @@ void StudioWindow::OnPanelCommand(platform::PanelCommand command) {
 // ------------------------------------------------------------ files
 
 void StudioWindow::OpenArguments(const std::vector<std::string>& paths) {
-  std::vector<std::string> others;
-  bool opened = false;
-  for (const std::string& path : paths) {
-    if (path.empty()) continue;
-    if (!opened && KindOf(path) == FileKind::kSaver) {
-      opened = Open(path);
-      if (!opened) return;
-    } else {
-      others.push_back(path);
-    }
-  }
-  if (!others.empty()) AddFiles(others);
+  const gs::studio::OpenPlan plan = gs::studio::PlanOpen(paths);
+  if (!plan.saver.empty() && !Open(plan.saver)) return;
+  if (!plan.others.empty()) AddFiles(plan.others);
 }
 
 bool StudioWindow::Open(const std::string& path) {

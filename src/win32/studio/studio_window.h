@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "settings/config_panel.h"
 #include "studio/document.h"
+#include "studio/editing.h"
 #include "studio/thumbnails.h"
 #include "transitions/transitions.h"
 #include "win32/config_dialog.h"
@@ -34,10 +35,6 @@ inline constexpr int kThumbnailSize = 128;
 // A thumbnail has come back from a worker: posted to the window, which
 // takes the results on its own thread.
 inline constexpr UINT kThumbnailsReady = WM_APP + 1;
-
-// What a file given to the studio is, by its extension.
-enum class FileKind { kSaver, kPicture, kMelody };
-FileKind KindOf(const std::string& path);
 
 class StudioWindow;
 
