@@ -205,6 +205,17 @@ TEST_F(StudioPreviewTest, ShowsTheCoresDrawingOfTheSelectedSlideInTheScreensShap
   EXPECT_EQ(Hex(shown.At(w / 2 - half - 3, h / 2)), Hex(kGradient));
   EXPECT_EQ(Hex(shown.At(w / 2, h / 2 + half + 3)), Hex(kGradient));
 
+  // Alt+S, the label's mnemonic, goes to the choice of the screen's shape.
+  SetFocus(window_->List());
+  MSG alt_s{window_->List(), WM_SYSCHAR, 's', 1 << 29, 0, {}};
+  EXPECT_TRUE(window_->PreTranslate(alt_s));
+  {
+    wchar_t cls[64] = {}, text[64] = {};
+    GetClassNameW(GetFocus(), cls, 64);
+    GetWindowTextW(GetFocus(), text, 64);
+    EXPECT_EQ(GetFocus(), window_->ShapeChoice()) << NarrowToUtf8(cls) << " " << NarrowToUtf8(text);
+  }
+
   // The 4:3 screen: a box of that shape, the picture a quarter of its
   // 1024 pixels' width.
   SendMessageW(window_->ShapeChoice(), CB_SETCURSEL, 2, 0);

@@ -402,6 +402,15 @@ TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) 
   EXPECT_EQ(SendMessageW(loop, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageW(order, CB_GETCURSEL, 0, 0), 0);
 
+  // A label's mnemonic leads to its field.
+  window_->ShowPage(1);
+  SetFocus(window_->FitChoice());
+  MSG alt_b{window_->FitChoice(), WM_SYSCHAR, 'b', 1 << 29, 0, {}};
+  window_->PreTranslate(alt_b);
+  wchar_t label[32] = {};
+  GetWindowTextW(GetWindow(GetFocus(), GW_HWNDPREV), label, 32);
+  EXPECT_EQ(NarrowToUtf8(label), "A&bout text:");
+
   // The studio's fields: a text when its field loses the focus, the
   // fitting box when chosen.
   SetWindowTextW(window_->TitleField(), L"Caf\u00e9 Family");

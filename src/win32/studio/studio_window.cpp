@@ -349,7 +349,6 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
                           10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList)), instance, nullptr);
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
   SetWindowPos(list_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  // The label goes before the choice: its mnemonic moves the focus there.
   shape_label_ = CreateWindowExW(0, L"STATIC", L"Screen &shape:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 10, 10,
                                  hwnd_, nullptr, instance, nullptr);
   shape_ = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
@@ -360,7 +359,9 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
   }
   SendMessageW(shape_, CB_SETCURSEL, static_cast<WPARAM>(shape_index_), 0);
   preview_.Create(hwnd_, 0, 0, 1, 1, true);
-  for (HWND w : {shape_label_, shape_, preview_.Hwnd()})
+  // Above the tab control, the label just before the choice in the tab
+  // order: its mnemonic moves the focus there.
+  for (HWND w : {preview_.Hwnd(), shape_, shape_label_})
     SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   BuildSettingsPage();
   BuildMelodiesPage();
@@ -524,7 +525,8 @@ void StudioWindow::Layout() {
   // The pictures on the left, the preview of the selected one on the right.
   const int column = std::min(Scaled(kPreviewColumn, dpi_), static_cast<int>(area.right - area.left) / 2);
   const int column_left = area.right - column;
-  SetWindowPos(list_, nullptr, area.left, area.top, column_left - Scaled(kPreviewGap, dpi_) - area.left,
+  SetWindowPos(list_, nullptr, area.left, area.top,
+               std::max(0, column_left - Scaled(kPreviewGap, dpi_) - static_cast<int>(area.left)),
                area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(shape_label_, nullptr, column_left, area.top + Scaled(7, dpi_), Scaled(84, dpi_), Scaled(14, dpi_),
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -751,6 +753,14 @@ LRESULT StudioWindow::Proc(UINT message, WPARAM wparam, LPARAM lparam) {
         SetFocus(first ? first : page);
       }
       return 0;
+    case WM_NEXTDLGCTL: {
+      // The dialog manager's way of following a label's mnemonic, sent here
+      // by IsDialogMessage although the window is no dialog: the focus goes
+      // to the given control (lparam) or to the next or previous one.
+      HWND target = lparam ? reinterpret_cast<HWND>(wparam) : GetNextDlgTabItem(hwnd_, GetFocus(), wparam != 0);
+      if (target) SetFocus(target);
+      return 0;
+    }
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {Scaled(480, dpi_), Scaled(360, dpi_)};
