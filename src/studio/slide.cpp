@@ -19,8 +19,8 @@ std::vector<std::uint8_t> ItemBytes(platform::FileSystem& files, const ItemSourc
   return bytes;
 }
 
-gfx::Bitmap ComposeSlide(const Defaults& defaults, const imaging::Picture* picture,
-                         const imaging::Picture* background, int width, int height) {
+gfx::Bitmap ComposeSlide(const Defaults& defaults, const imaging::Picture* picture, const imaging::Picture* background,
+                         int width, int height) {
   gfx::Bitmap slide(width, height);
   gfx::Canvas canvas(slide);
   if (background && background->Width() > 0 && background->Height() > 0) {
@@ -33,10 +33,10 @@ gfx::Bitmap ComposeSlide(const Defaults& defaults, const imaging::Picture* pictu
                              defaults.color2, slide.Bounds());
   }
   if (picture && picture->NaturalWidth() > 0 && picture->NaturalHeight() > 0) {
-    imaging::DrawPicture(canvas,
-                         slideshow::PictureRect(defaults.show.Stretch, width, height, picture->NaturalWidth(),
-                                                picture->NaturalHeight()),
-                         *picture);
+    imaging::DrawPicture(
+        canvas,
+        slideshow::PictureRect(defaults.show.Stretch, width, height, picture->NaturalWidth(), picture->NaturalHeight()),
+        *picture);
   }
   return slide;
 }

@@ -31,8 +31,8 @@ inline constexpr int kScreenShapeCount = static_cast<int>(std::size(kScreenShape
 // The slide on a width x height screen with the author's display mode and
 // gradient. `picture` is null for a video or a picture that cannot be read
 // (the background alone), `background` null when the saver has none.
-gfx::Bitmap ComposeSlide(const Defaults& defaults, const imaging::Picture* picture,
-                         const imaging::Picture* background, int width, int height);
+gfx::Bitmap ComposeSlide(const Defaults& defaults, const imaging::Picture* picture, const imaging::Picture* background,
+                         int width, int height);
 
 // The bytes of an item, wherever the document keeps them.
 std::vector<std::uint8_t> ItemBytes(platform::FileSystem& files, const ItemSource& source);
@@ -41,8 +41,7 @@ std::vector<std::uint8_t> ItemBytes(platform::FileSystem& files, const ItemSourc
 // come smaller); nothing for a video, a melody or a picture that cannot be
 // read, which the show does not draw either.
 std::optional<imaging::Picture> DecodeForScreen(platform::FileSystem& files, const Item& item,
-                                                const ScreenShape& screen,
-                                                const imaging::MetafileHook& metafiles = {});
+                                                const ScreenShape& screen, const imaging::MetafileHook& metafiles = {});
 
 // The largest rectangle of the screen's shape inside an area of
 // width x height, centred in it; empty when the area is.

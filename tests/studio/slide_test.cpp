@@ -50,7 +50,7 @@ TEST(Slide, APictureThatCannotBeReadLeavesTheBackgroundAlone) {
   EXPECT_FALSE(DecodeForScreen(*files, video, kScreenShapes[2]));
 
   Defaults d;
-  d.show.Stretch = 1;           // stretched over the whole screen
+  d.show.Stretch = 1;              // stretched over the whole screen
   d.color1 = d.color2 = 0xFF0000;  // blue
   gfx::Bitmap shown(64, 48);
   DrawSlideScaled(shown, ComposeSlide(d, &*picture, nullptr, 1024, 768));

@@ -167,9 +167,9 @@ class StudioPreviewTest : public ::testing::Test {
     std::optional<imaging::Picture> background;
     if (doc.Background()) background = gs::studio::DecodeForScreen(*files, *doc.Background(), screen);
     gfx::Bitmap out(w, h);
-    gs::studio::DrawSlideScaled(out, gs::studio::ComposeSlide(doc.GetDefaults(), picture ? &*picture : nullptr,
-                                                              background ? &*background : nullptr, screen.width,
-                                                              screen.height));
+    gs::studio::DrawSlideScaled(
+        out, gs::studio::ComposeSlide(doc.GetDefaults(), picture ? &*picture : nullptr,
+                                      background ? &*background : nullptr, screen.width, screen.height));
     return out;
   }
 

@@ -29,8 +29,7 @@ void SlidePreview::SetShape(int shape_index) {
 
 void SlidePreview::resizeEvent(QResizeEvent*) { Compose(); }
 
-const imaging::Picture* SlidePreview::Decoded(const gs::studio::ItemPtr& item,
-                                              std::optional<imaging::Picture>& cache,
+const imaging::Picture* SlidePreview::Decoded(const gs::studio::ItemPtr& item, std::optional<imaging::Picture>& cache,
                                               std::optional<gs::studio::ItemSource>& key) {
   if (!item) return nullptr;
   if (key != item->source) {

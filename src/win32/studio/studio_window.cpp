@@ -349,8 +349,8 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
                           10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList)), instance, nullptr);
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
   SetWindowPos(list_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  shape_label_ = CreateWindowExW(0, L"STATIC", L"Screen &shape:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 10, 10,
-                                 hwnd_, nullptr, instance, nullptr);
+  shape_label_ = CreateWindowExW(0, L"STATIC", L"Screen &shape:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 10, 10, hwnd_,
+                                 nullptr, instance, nullptr);
   shape_ = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
                            0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kShape)), instance, nullptr);
   for (const gs::studio::ScreenShape& screen : gs::studio::kScreenShapes) {
@@ -1115,9 +1115,8 @@ void StudioWindow::UpdatePreview() {
   const imaging::Picture* background = Decoded(doc_.Background(), background_, background_key_);
   preview_.Resize(w, h);
   preview_.Place(preview_box_.left + place.left, preview_box_.top + place.top, w, h);
-  gs::studio::DrawSlideScaled(preview_.Picture(),
-                              gs::studio::ComposeSlide(doc_.GetDefaults(), picture, background, screen.width,
-                                                       screen.height));
+  gs::studio::DrawSlideScaled(preview_.Picture(), gs::studio::ComposeSlide(doc_.GetDefaults(), picture, background,
+                                                                           screen.width, screen.height));
   preview_.Invalidate({0, 0, w, h});
 }
 
