@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the picture libraries of the Windows build (libjpeg-turbo,
 # giflib, and libpng with the zlib it needs; for the authoring tool also
-# Little CMS and libwebp) as static mingw-w64 libraries, from Debian's
-# source packages, since Debian ships no mingw builds of them.
+# Little CMS, libwebp and libtiff) as static mingw-w64 libraries, from
+# Debian's source packages, since Debian ships no mingw builds of them.
 #
 #   scripts/build-win-deps.sh [x86_64|i686 ...]      (default: both)
 #
@@ -34,7 +34,7 @@ done
 built() {
   local lib
   [ -f "$deps/$1/built" ] || return 1
-  for lib in jpeg gif png z lcms2 webp webpdemux; do
+  for lib in jpeg gif png z lcms2 webp webpdemux tiff; do
     [ -f "$deps/$1/lib/lib$lib.a" ] || return 1
   done
   # The palette quantizer (used by glimmerset gallery) came later into libgif.
@@ -169,8 +169,10 @@ fetch_source() {
   echo "$tree"
 }
 
+# The source packages the libraries come from, in the order of the "built" list.
+packages=(libjpeg-turbo giflib libpng1.6 zlib lcms2 libwebp tiff)
 # The package lists are fetched only when a source is not unpacked yet.
-for package in libjpeg-turbo giflib libpng1.6 zlib lcms2 libwebp; do
+for package in "${packages[@]}"; do
   if ! find "$src_dir" -mindepth 2 -maxdepth 2 -name .unpacked -path "*/$package-*" 2>/dev/null | grep -q .; then
     apt-get -qq "${apt_private[@]}" update
     break
@@ -182,133 +184,156 @@ png_src=$(fetch_source libpng1.6)
 zlib_src=$(fetch_source zlib)
 lcms_src=$(fetch_source lcms2)
 webp_src=$(fetch_source libwebp)
+tiff_src=$(fetch_source tiff)
 
 # --- cross builds -----------------------------------------------------------
-build_jpeg() {
-  local prefix=$1 arch=$2 out=$3
-  local build="$deps/build/$arch/libjpeg-turbo"
-  remove_own "$build"
-  mkdir -p "$build"
-  cmake -S "$jpeg_src" -B "$build" -G Ninja \
+# Two shapes: a library whose own CMake project is configured for mingw-w64
+# and one target built (libjpeg-turbo and libtiff need their configure-time
+# headers), and plain C files compiled and archived (the rest). Each
+# library's function says only what differs: its sources, options and
+# headers. $prefix, $arch, $out (the stage) and $build (a scratch folder,
+# emptied before each library) are set per architecture below.
+
+# cmake_target NAME SOURCE TARGET [CMAKE-OPTION...]: builds TARGET of the
+# project at SOURCE in $build/NAME, for Release and static.
+cmake_target() {
+  local name=$1 source=$2 target=$3
+  shift 3
+  cmake -S "$source" -B "$build/$name" -G Ninja \
     -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR="$arch" \
-    -DCMAKE_C_COMPILER="$prefix-gcc-posix" -DCMAKE_RC_COMPILER="$prefix-windres" \
+    -DCMAKE_C_COMPILER="$prefix-gcc-posix" -DCMAKE_CXX_COMPILER="$prefix-g++-posix" \
+    -DCMAKE_RC_COMPILER="$prefix-windres" \
     -DCMAKE_FIND_ROOT_PATH="/usr/$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" \
-    -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
-    -DWITH_JPEG8=OFF -Wno-dev >/dev/null
-  cmake --build "$build" -j "$jobs" --target jpeg-static >/dev/null
-  mkdir -p "$out/lib" "$out/include"
-  cp "$build/libjpeg.a" "$out/lib/libjpeg.a"
-  cp "$build/jconfig.h" "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" "$out/include/"
-  remove_own "$build"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_SHARED_LIBS=OFF \
+    -Wno-dev --no-warn-unused-cli "$@" >/dev/null
+  cmake --build "$build/$name" -j "$jobs" --target "$target" >/dev/null
+}
+
+# compile_archive NAME [FLAG...] -- SOURCE...: compiles each C file and
+# archives the objects as $out/lib/libNAME.a. Object names carry their
+# folder: libwebp has files of one name in several.
+compile_archive() {
+  local name=$1 flags=() objects=() c o
+  shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do flags+=("$1"); shift; done
+  shift
+  mkdir -p "$build/$name" "$out/lib"
+  for c in "$@"; do
+    o="$build/$name/$(basename "$(dirname "$c")")-$(basename "${c%.c}").o"
+    "$prefix-gcc-posix" -O2 -w "${flags[@]}" -c "$c" -o "$o"
+    objects+=("$o")
+  done
+  "$prefix-ar" rcs "$out/lib/lib$name.a" "${objects[@]}"
+}
+
+# headers [SUBFOLDER] -- FILE...: into $out/include (or a folder of it).
+headers() {
+  local into="$out/include"
+  [ "$1" = -- ] || { into="$into/$1"; shift; }
+  shift
+  mkdir -p "$into"
+  cp "$@" "$into/"
+}
+
+build_jpeg() {
+  cmake_target libjpeg-turbo "$jpeg_src" jpeg-static \
+    -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF
+  mkdir -p "$out/lib"
+  cp "$build/libjpeg-turbo/libjpeg.a" "$out/lib/libjpeg.a"
+  headers -- "$build/libjpeg-turbo/jconfig.h" "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h"
 }
 
 build_gif() {
-  local prefix=$1 arch=$2 out=$3
-  local build="$deps/build/$arch/giflib"
-  remove_own "$build"
-  mkdir -p "$build"
-  local objects=() c
-  for c in dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c openbsd-reallocarray.c quantize.c; do
-    "$prefix-gcc-posix" -O2 -std=gnu99 -w -c "$gif_src/$c" -I "$gif_src" -o "$build/${c%.c}.o"
-    objects+=("$build/${c%.c}.o")
+  local c sources=()
+  for c in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
+    sources+=("$gif_src/$c.c")
   done
-  mkdir -p "$out/lib" "$out/include"
-  "$prefix-ar" rcs "$out/lib/libgif.a" "${objects[@]}"
-  cp "$gif_src/gif_lib.h" "$out/include/"
-  remove_own "$build"
+  compile_archive gif -std=gnu99 -I "$gif_src" -- "${sources[@]}"
+  headers -- "$gif_src/gif_lib.h"
 }
 
 build_zlib() {
-  local prefix=$1 arch=$2 out=$3
-  local build="$deps/build/$arch/zlib"
-  remove_own "$build"
-  mkdir -p "$build"
-  local objects=() c
   # Only what inflating and deflating in memory need; gz* file calls are left out.
-  for c in adler32.c compress.c crc32.c deflate.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c; do
-    "$prefix-gcc-posix" -O2 -w -c "$zlib_src/$c" -I "$zlib_src" -o "$build/${c%.c}.o"
-    objects+=("$build/${c%.c}.o")
+  local c sources=()
+  for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+    sources+=("$zlib_src/$c.c")
   done
-  mkdir -p "$out/lib" "$out/include"
-  "$prefix-ar" rcs "$out/lib/libz.a" "${objects[@]}"
-  cp "$zlib_src/zlib.h" "$zlib_src/zconf.h" "$out/include/"
-  remove_own "$build"
+  compile_archive z -I "$zlib_src" -- "${sources[@]}"
+  headers -- "$zlib_src/zlib.h" "$zlib_src/zconf.h"
 }
 
 build_png() {
-  local prefix=$1 arch=$2 out=$3
-  local build="$deps/build/$arch/libpng"
-  remove_own "$build"
-  mkdir -p "$build"
   # The default configuration, as the library's own build makes it.
-  cp "$png_src/scripts/pnglibconf.h.prebuilt" "$build/pnglibconf.h"
-  local objects=() c
-  for c in png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c pngset.c \
-    pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c; do
-    "$prefix-gcc-posix" -O2 -w -c "$png_src/$c" -I "$build" -I "$png_src" -I "$out/include" -o "$build/${c%.c}.o"
-    objects+=("$build/${c%.c}.o")
+  mkdir -p "$build/png-config"
+  cp "$png_src/scripts/pnglibconf.h.prebuilt" "$build/png-config/pnglibconf.h"
+  local c sources=()
+  for c in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans pngwio pngwrite \
+    pngwtran pngwutil; do
+    sources+=("$png_src/$c.c")
   done
-  mkdir -p "$out/lib" "$out/include"
-  "$prefix-ar" rcs "$out/lib/libpng.a" "${objects[@]}"
-  cp "$png_src/png.h" "$png_src/pngconf.h" "$build/pnglibconf.h" "$out/include/"
-  remove_own "$build"
+  compile_archive png -I "$build/png-config" -I "$png_src" -I "$out/include" -- "${sources[@]}"
+  headers -- "$png_src/png.h" "$png_src/pngconf.h" "$build/png-config/pnglibconf.h"
 }
 
 # Plain C without configuration: every source file of the library.
 build_lcms() {
-  local prefix=$1 arch=$2 out=$3
-  local build="$deps/build/$arch/lcms2"
-  remove_own "$build"
-  mkdir -p "$build"
-  local objects=() c
-  for c in "$lcms_src"/src/*.c; do
-    "$prefix-gcc-posix" -O2 -w -c "$c" -I "$lcms_src/include" -o "$build/$(basename "${c%.c}").o"
-    objects+=("$build/$(basename "${c%.c}").o")
-  done
-  mkdir -p "$out/lib" "$out/include"
-  "$prefix-ar" rcs "$out/lib/liblcms2.a" "${objects[@]}"
-  cp "$lcms_src/include/lcms2.h" "$out/include/"
-  remove_own "$build"
+  compile_archive lcms2 -I "$lcms_src/include" -- "$lcms_src"/src/*.c
+  headers -- "$lcms_src/include/lcms2.h"
 }
 
 # The decoder and the container reader only (no encoder, no threads).
 build_webp() {
-  local prefix=$1 arch=$2 out=$3
-  local build="$deps/build/$arch/libwebp"
-  remove_own "$build"
-  mkdir -p "$build"
-  local objects=() c name
-  for c in "$webp_src"/src/dec/*.c "$webp_src"/src/dsp/*.c "$webp_src"/src/utils/*.c; do
-    name="$(basename "$(dirname "$c")")-$(basename "${c%.c}")"
-    "$prefix-gcc-posix" -O2 -w -c "$c" -I "$webp_src" -I "$webp_src/src" -o "$build/$name.o"
-    objects+=("$build/$name.o")
-  done
-  "$prefix-gcc-posix" -O2 -w -c "$webp_src/src/demux/demux.c" -I "$webp_src" -I "$webp_src/src" -o "$build/demux.o"
-  mkdir -p "$out/lib" "$out/include/webp"
-  "$prefix-ar" rcs "$out/lib/libwebp.a" "${objects[@]}"
-  "$prefix-ar" rcs "$out/lib/libwebpdemux.a" "$build/demux.o"
-  cp "$webp_src"/src/webp/decode.h "$webp_src"/src/webp/demux.h "$webp_src"/src/webp/mux_types.h \
-    "$webp_src"/src/webp/types.h "$out/include/webp/"
-  remove_own "$build"
+  compile_archive webp -I "$webp_src" -I "$webp_src/src" -- \
+    "$webp_src"/src/dec/*.c "$webp_src"/src/dsp/*.c "$webp_src"/src/utils/*.c
+  compile_archive webpdemux -I "$webp_src" -I "$webp_src/src" -- "$webp_src/src/demux/demux.c"
+  headers webp -- "$webp_src"/src/webp/decode.h "$webp_src"/src/webp/demux.h "$webp_src"/src/webp/mux_types.h \
+    "$webp_src"/src/webp/types.h
 }
 
+# libtiff with the codecs photos and scans use (none, PackBits, LZW,
+# Deflate and JPEG, the last two on the zlib and libjpeg-turbo built above);
+# no tools, tests, C++ stream interface or further codec libraries. Its
+# Win32 file calls are left out too: pictures reach it from memory, and
+# with them every source file would include <windows.h>, which made the
+# build five times as long, and the library would declare its handles
+# other than tiffio.h does for its users.
+build_tiff() {
+  local codec off=()
+  for codec in ccitt thunder next logluv mdi pixarlog old-jpeg jpeg12 jbig lerc lzma zstd webp libdeflate cxx \
+    win32-io tiff-tools tiff-tests tiff-contrib tiff-docs; do
+    off+=("-D$codec=OFF")
+  done
+  cmake_target libtiff "$tiff_src" tiff "${off[@]}" -Dpackbits=ON -Dlzw=ON -Dzlib=ON -Djpeg=ON \
+    -DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a" \
+    -DJPEG_INCLUDE_DIR="$out/include" -DJPEG_LIBRARY="$out/lib/libjpeg.a"
+  mkdir -p "$out/lib"
+  cp "$build/libtiff/libtiff/libtiff.a" "$out/lib/libtiff.a"
+  headers -- "$tiff_src/libtiff/tiff.h" "$tiff_src/libtiff/tiffio.h" "$tiff_src/libtiff/tiffvers.h" \
+    "$build/libtiff/libtiff/tiffconf.h"
+}
+
+# In the order they depend on each other: libpng and libtiff on zlib,
+# libtiff on libjpeg-turbo.
+steps=(jpeg gif zlib png lcms webp tiff)
 for arch in "${todo[@]}"; do
   built "$arch" && continue
   prefix="$arch-w64-mingw32"
-  stage="$deps/$arch.partial"
-  remove_own "$stage"
-  echo "build-win-deps: building libjpeg-turbo, giflib, zlib, libpng, lcms2 and libwebp for $arch" >&2
-  build_jpeg "$prefix" "$arch" "$stage"
-  build_gif "$prefix" "$arch" "$stage"
-  build_zlib "$prefix" "$arch" "$stage"
-  build_png "$prefix" "$arch" "$stage"
-  build_lcms "$prefix" "$arch" "$stage"
-  build_webp "$prefix" "$arch" "$stage"
-  printf 'libjpeg-turbo %s\ngiflib %s\nzlib %s\nlibpng %s\nlcms2 %s\nlibwebp %s\n' "$(basename "$jpeg_src")" \
-    "$(basename "$gif_src")" "$(basename "$zlib_src")" "$(basename "$png_src")" "$(basename "$lcms_src")" \
-    "$(basename "$webp_src")" >"$stage/built"
+  out="$deps/$arch.partial"
+  build="$deps/build/$arch"
+  remove_own "$out"
+  echo "build-win-deps: building libjpeg-turbo, giflib, zlib, libpng, lcms2, libwebp and libtiff for $arch" >&2
+  for step in "${steps[@]}"; do
+    remove_own "$build"
+    mkdir -p "$build"
+    started=$SECONDS
+    "build_$step"
+    echo "build-win-deps: $step for $arch in $((SECONDS - started)) s" >&2
+  done
+  for package in "${packages[@]}"; do
+    tree=$(find "$src_dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | sort | tail -1)
+    echo "$package $(basename "$tree")"
+  done >"$out/built"
   remove_own "$deps/$arch"
-  mv "$stage" "$deps/$arch"
+  mv "$out" "$deps/$arch"
 done
 remove_own "$deps/build"

@@ -228,10 +228,17 @@ for arch in win64 win32; do
 done
 
 # The Windows release: the authoring tool with the 64-bit player beside it
-# (where pack looks for it), the 32-bit player, and the texts.
+# (where pack looks for it), the studio when the build has it, the 32-bit
+# player, and the texts; then what it holds, as users unpack it.
 step "Windows archive"
 if bash "$root/scripts/windows-archive.sh" build/win64 build/win32 build/release; then
   passed=$((passed + 1))
+  win_version=$(sed -n -E 's/^project\(glimmerset VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+  log=$(mktemp)
+  bash "$root/tests/package/windows-archive.sh" "build/release/glimmerset-$win_version-windows.zip" build/win64 2>&1 |
+    tee "$log"
+  count_integration "Windows archive" "$log"
+  rm -f "$log"
 else
   failures+=("Windows archive: not made")
   failed=$((failed + 1))

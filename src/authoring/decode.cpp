@@ -339,7 +339,10 @@ struct TiffMemory {
 tsize_t TiffRead(thandle_t h, tdata_t into, tsize_t size) {
   auto* m = static_cast<TiffMemory*>(h);
   if (size <= 0 || m->at >= m->bytes.size()) return 0;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), m->bytes.size() - m->at);
+  // Less than the size of the bytes, so it fits a size_t also where toff_t
+  // is wider (32-bit Windows).
+  const auto left = static_cast<std::size_t>(m->bytes.size() - m->at);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), left);
   std::memcpy(into, m->bytes.data() + m->at, n);
   m->at += n;
   return static_cast<tsize_t>(n);

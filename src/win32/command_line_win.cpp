@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "shell/command_line.h"
+#include "win32/console_program.h"
 #include "win32/utf8.h"
 
 namespace gs::win32 {
@@ -20,20 +21,6 @@ std::vector<std::string> WinCommandLine::Arguments() {
   }
 }
 
-std::string WinCommandLine::ExecutablePath() {
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) {
-      try {
-        return NarrowToUtf8(std::wstring_view(buffer.data(), n));
-      } catch (const EncodingError&) {
-        return {};  // no name the core could open
-      }
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
+std::string WinCommandLine::ExecutablePath() { return ProgramFile(); }
 
 }  // namespace gs::win32

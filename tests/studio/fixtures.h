@@ -3,6 +3,7 @@
 // the fixture: pictures as bitmap files of one colour, a short WAV melody,
 // a video that is only its signature, and a player program.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,8 @@ inline Bytes ReadFile(const std::string& path) { return support::ReadFileBytes(p
 inline Bytes ReadRange(const std::string& path, std::int64_t offset, std::int64_t size) {
   const Bytes all = ReadFile(path);
   if (size < 0) size = static_cast<std::int64_t>(all.size()) - offset;
-  return Bytes(all.begin() + offset, all.begin() + offset + size);
+  const auto from = static_cast<std::ptrdiff_t>(offset);
+  return Bytes(all.begin() + from, all.begin() + from + static_cast<std::ptrdiff_t>(size));
 }
 
 // A bitmap file of one colour.

@@ -692,6 +692,71 @@ t_windows_tool() {
 }
 check "glimmerset.exe packs pictures with Greek and Japanese names under wine, and the saver plays them" t_windows_tool
 
+# glimmerset.exe converts TIFFs of every compression it is built with (none,
+# PackBits, LZW, Deflate, JPEG) into JPEGs of the same colours and refuses a
+# TIFF whose header claims too many pixels; HEIF, AVIF and JPEG XL, whose
+# libraries are not built for Windows, are refused with the message that
+# says so. Nothing is written for a refused picture.
+t_windows_tiff() {
+  [ -f "$tool_exe" ] || { note "missing $tool_exe"; return 1; }
+  local kit="$work/kit" from="$work/ΤΙΦ 東京" ok=0 compression n=0 pictures=()
+  mkdir -p "$kit" "$from"
+  cp "$tool_exe" "$player" "$kit/"
+  # Orange left, teal right.
+  # Truecolour: the AV1 encoder aborts on a palette PNG.
+  convert -size 32x48 xc:'rgb(224,128,32)' -size 32x48 xc:'rgb(32,128,128)' +append "PNG24:$from/source.png"
+  for compression in None RLE LZW Zip JPEG; do
+    convert "$from/source.png" -compress "$compression" "$from/Φωτό $compression.tif"
+    pictures+=("$(winpath "$from/Φωτό $compression.tif")")
+  done
+  local out
+  out=$(timeout 60 wine64 "$kit/glimmerset.exe" pack -o "$(winpath "$from/tiff.scr")" --mute --effects none \
+    "${pictures[@]}" 2>&1 | tr -d '\r') || { note "pack failed: $out"; return 1; }
+  grep -q "5 pictures prepared" <<<"$out" || { note "pack: $out"; ok=1; }
+  w "$kit/glimmerset.exe" unpack "$(winpath "$from/tiff.scr")" -o "$(winpath "$work/unpacked/tiff")" >/dev/null
+  for compression in None RLE LZW Zip JPEG; do
+    n=$((n + 1))
+    local jpeg="$work/unpacked/tiff/picture-00$n.jpg"
+    [ -f "$jpeg" ] || { note "$compression: no JPEG stored ($(ls "$work/unpacked/tiff" | tr '\n' ' '))"; ok=1; continue; }
+    near "$(pixel "$jpeg" 8 24)" 224 128 32 || { note "$compression: left $(pixel "$jpeg" 8 24)"; ok=1; }
+    near "$(pixel "$jpeg" 56 24)" 32 128 128 || { note "$compression: right $(pixel "$jpeg" 56 24)"; ok=1; }
+  done
+  # A TIFF of 138 bytes that claims 60000 x 60000 pixels is refused from its
+  # header, naming the file.
+  python3 - "$from/bomb.tif" <<'PY'
+import struct, sys
+entries = [(256, 4, 60000), (257, 4, 60000), (258, 3, 8), (259, 3, 1), (262, 3, 2), (273, 4, 122), (277, 3, 3),
+           (278, 4, 60000), (279, 4, 16)]
+ifd = struct.pack('<H', len(entries))
+for tag, kind, value in entries:
+    ifd += struct.pack('<HHI', tag, kind, 1) + (struct.pack('<HH', value, 0) if kind == 3 else struct.pack('<I', value))
+open(sys.argv[1], 'wb').write(b'II' + struct.pack('<HI', 42, 8) + ifd + struct.pack('<I', 0) + bytes(16))
+PY
+  out=$(timeout 30 wine64 "$kit/glimmerset.exe" pack -o "$(winpath "$from/refused.scr")" "$(winpath "$from/bomb.tif")" \
+    2>&1 | tr -d '\r')
+  grep -qF 'bomb.tif: TIFF too large (60000 x 60000 pixels' <<<"$out" || { note "bomb.tif: $out"; ok=1; }
+  [ ! -e "$from/refused.scr" ] || { note "bomb.tif: a saver was written"; rm -f "$from/refused.scr"; ok=1; }
+  local kind ext make
+  # AVIF is a HEIF file, and refused as one.
+  for kind in HEIF:heic HEIF:avif "JPEG XL:jxl"; do
+    ext=${kind#*:}
+    case $ext in
+      heic) make=(heif-enc -q 90 "$from/source.png" -o "$from/photo.$ext") ;;
+      avif) make=(heif-enc -A -q 90 "$from/source.png" -o "$from/photo.$ext") ;;
+      jxl) make=(cjxl -q 90 "$from/source.png" "$from/photo.$ext") ;;
+    esac
+    "${make[@]}" >/dev/null 2>&1 || { note "cannot make a .$ext"; ok=1; continue; }
+    out=$(timeout 30 wine64 "$kit/glimmerset.exe" pack -o "$(winpath "$from/refused.scr")" \
+      "$(winpath "$from/photo.$ext")" 2>&1 | tr -d '\r')
+    grep -qF "${kind%%:*} pictures cannot be read by glimmerset on Windows" <<<"$out" ||
+      { note ".$ext: $out"; ok=1; }
+    [ ! -e "$from/refused.scr" ] || { note ".$ext: a saver was written"; rm -f "$from/refused.scr"; ok=1; }
+  done
+  return $ok
+}
+check "glimmerset.exe converts TIFFs of each compression it is built with, refuses a TIFF bomb; HEIF, AVIF, JPEG XL are refused" \
+  t_windows_tiff
+
 # A long show: the demo content and a video, a picture a second at effect
 # speed 10, every effect, in random order, the melody looping. What the
 # process holds is sampled once a minute and may not grow after the first

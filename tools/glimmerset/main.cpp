@@ -32,7 +32,13 @@ bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h"
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> all = CommandLineArgs(argc, argv);
+  std::vector<std::string> all;
+  try {
+    all = CommandLineArgs(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "glimmerset: %s\n", e.what());
+    return 2;
+  }
   if (all.empty() || AsksForHelp(all[0])) {
     PrintUsage(all.empty() ? stderr : stdout);
     return all.empty() ? 2 : 0;

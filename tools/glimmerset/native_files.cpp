@@ -1,83 +1,33 @@
 #include "native_files.h"
 
+#ifdef _WIN32
+#include "win32/console_program.h"
+#else
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#include <shellapi.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace gs::cli {
 
 #ifdef _WIN32
 
-namespace {
+// The Windows front-end's helpers: paths become UTF-16 there and nowhere
+// else.
+std::vector<std::string> CommandLineArgs(int, char**) { return win32::ProgramArguments(); }
 
-std::string Narrow(const wchar_t* text, int length = -1) {
-  if (length == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-  if (length < 0) out.pop_back();  // the terminator
-  return out;
-}
+std::string ProgramPath() { return win32::ProgramFile(); }
 
-}  // namespace
+FilePtr OpenFile(const std::string& utf8, const char* mode) { return FilePtr(win32::OpenFileUtf8(utf8, mode)); }
 
-std::vector<std::string> CommandLineArgs(int, char**) {
-  // The narrow argv of a Windows program is in the ANSI code page and loses
-  // every character outside it; the UTF-16 command line keeps them.
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> args;
-  if (!wide) return args;
-  for (int i = 1; i < count; ++i) args.push_back(Narrow(wide[i]));
-  LocalFree(wide);
-  return args;
-}
+int CreateNewFile(const std::string& utf8) { return win32::CreateNewFileUtf8(utf8); }
 
-std::string ProgramPath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) return Narrow(buffer.data(), static_cast<int>(n));
-    if (buffer.size() >= 32768) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-}
+bool WriteAll(int fd, const void* bytes, std::size_t size) { return win32::WriteAllTo(fd, bytes, size); }
 
-FilePtr OpenFile(const std::string& utf8, const char* mode) {
-  const std::wstring wmode(mode, mode + std::strlen(mode));
-  return FilePtr(_wfopen(PathOf(utf8).c_str(), wmode.c_str()));
-}
+int CloseFile(int fd) { return win32::CloseDescriptor(fd); }
 
-int CreateNewFile(const std::string& utf8) {
-  return _wopen(PathOf(utf8).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                _S_IREAD | _S_IWRITE);
-}
-
-bool WriteAll(int fd, const void* bytes, std::size_t size) {
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  while (size > 0) {
-    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-    const int n = _write(fd, p, chunk);
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-int CloseFile(int fd) { return _close(fd); }
+bool IsTerminal(int fd) { return win32::IsTerminal(fd); }
 
 #else
 
@@ -110,6 +60,8 @@ bool WriteAll(int fd, const void* bytes, std::size_t size) {
 }
 
 int CloseFile(int fd) { return ::close(fd); }
+
+bool IsTerminal(int fd) { return ::isatty(fd) != 0; }
 
 #endif
 

@@ -40,6 +40,9 @@ int CreateNewFile(const std::string& utf8);
 bool WriteAll(int fd, const void* bytes, std::size_t size);
 int CloseFile(int fd);
 
+// True when the descriptor is a terminal (a console on Windows).
+bool IsTerminal(int fd);
+
 // A file for reading, for the payload reader; platform::FileError when it
 // cannot be opened.
 std::unique_ptr<platform::InputFile> OpenInput(const std::string& utf8);

@@ -3,12 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "authoring/addable.h"
 #include "authoring/build.h"
 #include "authoring/installed_player.h"
@@ -162,11 +156,7 @@ int RunPack(const VerbArgs& arguments) {
   if (preview) request.preview = authoring::Source::File(*preview);
   request.player = authoring::Source::File(FindPlayer(given_player));
 
-#ifdef _WIN32
-  const bool show_progress = ::_isatty(2) != 0;
-#else
-  const bool show_progress = ::isatty(2) != 0;
-#endif
+  const bool show_progress = IsTerminal(2);
   // One line for the preparation of pictures, then one for the writing of
   // large savers.
   int shown = -1;

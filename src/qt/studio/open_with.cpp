@@ -1,20 +1,8 @@
 #include "qt/studio/open_with.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
-#include "imaging/picture.h"
-
 namespace gs::qt::studio {
-
-FileKind KindOf(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix();
-  const std::string ext = suffix.isEmpty() ? std::string() : "." + suffix.toLower().toStdString();
-  if (ext == ".scr") return FileKind::Saver;
-  if (imaging::IsPictureExtension(ext) || imaging::IsVideoExtension(ext)) return FileKind::Picture;
-  if (ext == ".wav" || ext == ".mp3" || ext == ".mid" || ext == ".midi" || ext == ".rmi") return FileKind::Melody;
-  return FileKind::Unknown;
-}
 
 QStringList LocalPaths(const QStringList& arguments) {
   QStringList paths;

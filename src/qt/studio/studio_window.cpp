@@ -40,6 +40,7 @@
 #include "imaging/picture.h"
 #include "qt/qt_platform.h"
 #include "qt/studio/open_with.h"
+#include "studio/editing.h"
 #include "qt/studio/slide_model.h"
 #include "qt/studio/slide_preview.h"
 #include "qt/text.h"
@@ -76,13 +77,6 @@ std::vector<std::string> Utf8Paths(const QStringList& paths) {
   return out;
 }
 
-QString Refusals(const std::vector<gs::studio::Refusal>& refusals) {
-  QStringList lines;
-  for (const gs::studio::Refusal& r : refusals)
-    lines << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QString::fromStdString(r.path)),
-                                          QString::fromStdString(r.reason));
-  return lines.join(QLatin1Char('\n'));
-}
 
 }  // namespace
 
@@ -271,7 +265,7 @@ void StudioWindow::BuildPages() {
     const QString path = choose_open_file(this, QStringLiteral("Background picture"), QDir::homePath(),
                                           QStringLiteral("Pictures (*.bmp *.ico *.jpg *.jpeg *.gif *.png)"));
     if (path.isEmpty()) return;
-    if (auto refusal = doc_.SetBackground(path.toStdString())) warn(Refusals({*refusal}));
+    if (auto refusal = doc_.SetBackground(path.toStdString())) warn(QString::fromStdString(gs::studio::RefusalLines({*refusal})));
   });
   connect(no_background_, &QPushButton::clicked, this, [this] { doc_.SetBackground({}); });
 
@@ -567,27 +561,13 @@ void StudioWindow::SelectRows(const std::vector<int>& rows) {
 // ------------------------------------------------------------ edits
 
 void StudioWindow::AddFiles(const QStringList& paths, int row) {
-  QStringList pictures, melodies, savers;
-  for (const QString& path : paths) {
-    const FileKind kind = KindOf(path);
-    if (kind == FileKind::Saver)
-      savers << QStringLiteral("%1: a saver is opened, not added (File, Open)").arg(QDir::toNativeSeparators(path));
-    else if (kind == FileKind::Melody)
-      melodies << path;
-    else
-      pictures << path;  // what the player cannot show is refused by the document, with the reason
-  }
-  std::vector<gs::studio::Refusal> refused;
   inserting_ = false;
   try {
-    refused = doc_.AddFiles(Utf8Paths(pictures), row, Utf8Paths(melodies));
+    const std::string not_added = gs::studio::AddFiles(doc_, Utf8Paths(paths), row);
+    if (!not_added.empty()) warn(QString::fromStdString(not_added));
   } catch (const gs::studio::DocumentError& e) {
     warn(QString::fromUtf8(e.what()));
-    return;
   }
-  QString text = savers.join(QLatin1Char('\n'));
-  if (!refused.empty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + Refusals(refused);
-  if (!text.isEmpty()) warn(QStringLiteral("These files were not added:\n\n") + text);
 }
 
 void StudioWindow::RemoveSelected() {
@@ -595,29 +575,11 @@ void StudioWindow::RemoveSelected() {
   if (!rows.empty()) doc_.Remove(gs::studio::List::kPictures, rows);
 }
 
-void StudioWindow::MoveSelected(int delta) {
-  const std::vector<int> rows = SelectedRows();
-  if (rows.empty()) return;
-  const int n = static_cast<int>(doc_.Pictures().size());
-  // The selection moves as one block past its neighbour; at an end it stays.
-  if (delta < 0 && rows.front() == 0) return;
-  if (delta > 0 && rows.back() == n - 1) return;
-  doc_.Step(gs::studio::List::kPictures, rows, delta < 0 ? -1 : 1);
-}
+void StudioWindow::MoveSelected(int delta) { gs::studio::StepPictures(doc_, SelectedRows(), delta); }
 
 void StudioWindow::MoveRows(std::vector<int> rows, int row) {
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  const int n = static_cast<int>(doc_.Pictures().size());
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
-  if (rows.empty()) return;
-  // `row` counts the rows before the move: the first moved row lands where
-  // the rows before `row` that stay end.
-  if (row < 0 || row > n) row = n;
-  const int before = static_cast<int>(std::count_if(rows.begin(), rows.end(), [row](int r) { return r < row; }));
-  std::vector<std::uint64_t> moved;
-  for (int r : rows) moved.push_back(doc_.Pictures()[static_cast<std::size_t>(r)]->id);
-  doc_.Move(gs::studio::List::kPictures, rows, row - before);
+  const std::vector<std::uint64_t> moved = gs::studio::MovePicturesBefore(doc_, std::move(rows), row);
+  if (moved.empty()) return;
   // The pictures dragged are the selection where they land.
   std::vector<int> selection;
   for (std::uint64_t id : moved) selection.push_back(model_->RowOf(id));
@@ -681,17 +643,12 @@ void StudioWindow::OnPanelCommand(platform::PanelCommand command) {
 // ------------------------------------------------------------ files
 
 void StudioWindow::OpenArguments(const QStringList& arguments) {
+  const gs::studio::OpenPlan plan = gs::studio::PlanOpen(Utf8Paths(LocalPaths(arguments)));
+  if (!plan.saver.empty() && !Open(QString::fromStdString(plan.saver))) return;
+  if (plan.others.empty()) return;
   QStringList others;
-  bool opened = false;
-  for (const QString& path : LocalPaths(arguments)) {
-    if (!opened && KindOf(path) == FileKind::Saver) {
-      opened = Open(path);
-      if (!opened) return;
-    } else {
-      others << path;
-    }
-  }
-  if (!others.isEmpty()) AddFiles(others);
+  for (const std::string& path : plan.others) others << QString::fromStdString(path);
+  AddFiles(others);
 }
 
 bool StudioWindow::Open(const QString& path) {
