@@ -82,9 +82,17 @@ count_colour() {  # count_colour FILE R G B: as it is, or drawn selected
   blended=$(count_exactly "$1" $((($2 + highlight[0]) / 2)) $((($3 + highlight[1]) / 2)) $((($4 + highlight[2]) / 2)))
   echo $((plain + blended))
 }
-listed() {  # listed R G B...: each colour's thumbnail is on the screen
+# The screen cut to the studio's list: the preview of the selected slide
+# beside it, 360 pixels wide at 96 DPI, would count as a thumbnail.
+list_shot() {  # list_shot FILE
+  local x y w
+  shot "$1"
+  eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "x=" $NF} /Absolute upper-left Y/{print "y=" $NF} /Width:/{print "w=" $NF}')"
+  convert "$1" -crop "$((w - 380))x2000+$x+$y" +repage "$1"
+}
+listed() {  # listed R G B...: each colour's thumbnail is in the list
   local n
-  shot "$work/list.png"
+  list_shot "$work/list.png"
   while [ $# -ge 3 ]; do
     n=$(count_colour "$work/list.png" "$1" "$2" "$3")
     [ "$n" -ge 10000 ] || { note "rgb($1,$2,$3): $n pixels"; return 1; }
@@ -93,7 +101,7 @@ listed() {  # listed R G B...: each colour's thumbnail is on the screen
 }
 not_listed() {  # not_listed R G B
   local n
-  shot "$work/list.png"
+  list_shot "$work/list.png"
   n=$(count_colour "$work/list.png" "$1" "$2" "$3")
   [ "$n" -lt 500 ] || { note "rgb($1,$2,$3): $n pixels"; return 1; }
 }

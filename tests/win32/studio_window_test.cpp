@@ -381,6 +381,15 @@ TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) 
   EXPECT_EQ(SendMessageW(loop, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageW(order, CB_GETCURSEL, 0, 0), 0);
 
+  // A label's mnemonic leads to its field.
+  window_->ShowPage(1);
+  SetFocus(window_->FitChoice());
+  MSG alt_b{window_->FitChoice(), WM_SYSCHAR, 'b', 1 << 29, 0, {}};
+  window_->PreTranslate(alt_b);
+  wchar_t label[32] = {};
+  GetWindowTextW(GetWindow(GetFocus(), GW_HWNDPREV), label, 32);
+  EXPECT_EQ(NarrowToUtf8(label), "A&bout text:");
+
   // The studio's fields: a text when its field loses the focus, the
   // fitting box when chosen.
   SetWindowTextW(window_->TitleField(), L"Caf\u00e9 Family");
@@ -591,6 +600,20 @@ TEST_F(StudioWindowTest, TheSettingsPageAndTheThumbnailsAreLaidOutAfreshAt144And
   icon_size();
   EXPECT_EQ(w, 128);
   EXPECT_EQ(FontPixels(window_->TitleField()), MulDiv(8, 96, 72));
+  // The pictures' page: the list, the screen's shape and the preview.
+  window_->ShowPage(0);
+  ASSERT_TRUE(PumpUntil([&] { return !window_->PreviewPending(); }));
+  auto in_client = [&](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, window_->Hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const std::vector<HWND> beside = {window_->List(), window_->ShapeChoice(), window_->Preview().Hwnd()};
+  std::vector<RECT> beside96;
+  for (HWND c : beside) beside96.push_back(in_client(c));
+  EXPECT_EQ(window_->Preview().Width(), beside96[2].right - beside96[2].left);
+  window_->ShowPage(1);
 
   MoveToDpi(window_->Hwnd(), kDesignDpi, 144);
   EXPECT_EQ(window_->Dpi(), 144u);
@@ -632,6 +655,36 @@ TEST_F(StudioWindowTest, TheSettingsPageAndTheThumbnailsAreLaidOutAfreshAt144And
   GetWindowRect(window_->Tabs(), &tabs);
   GetWindowRect(window_->List(), &list);
   EXPECT_TRUE(list.left > tabs.left && list.right < tabs.right && list.top > tabs.top && list.bottom < tabs.bottom);
+  // Beside it the screen's shape above the preview. The window is as wide
+  // as the screen lets it be, so the preview's column is placed from the
+  // list's edge, at sizes of the new DPI.
+  ASSERT_TRUE(PumpUntil([&] { return !window_->PreviewPending(); }));
+  const RECT list144 = in_client(window_->List());
+  const RECT shape144 = in_client(window_->ShapeChoice());
+  const RECT preview144 = in_client(window_->Preview().Hwnd());
+  const RECT list96 = beside96[0], shape96 = beside96[1], preview96 = beside96[2];
+  auto scaled_from = [](LONG was, LONG now) { return std::abs(now - std::lround(was * 1.5)) <= 2; };
+  EXPECT_TRUE(scaled_from(shape96.left - list96.right, shape144.left - list144.right))
+      << (shape96.left - list96.right) << " became " << (shape144.left - list144.right);
+  EXPECT_TRUE(scaled_from(shape96.top - list96.top, shape144.top - list144.top));
+  EXPECT_TRUE(scaled_from(shape96.right - shape96.left, shape144.right - shape144.left));
+  EXPECT_EQ(FontPixels(window_->ShapeChoice()), MulDiv(8, 144, 72));
+  // Nothing overlaps, nothing is cut off.
+  RECT area{};
+  GetWindowRect(window_->Tabs(), &area);
+  MapWindowPoints(nullptr, window_->Hwnd(), reinterpret_cast<POINT*>(&area), 2);
+  SendMessageW(window_->Tabs(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  EXPECT_GT(preview96.left, list96.right);
+  EXPECT_GT(preview144.left, list144.right);
+  EXPECT_GE(preview144.top, shape144.bottom);
+  EXPECT_LE(preview144.right, area.right);
+  EXPECT_LE(preview144.bottom, area.bottom);
+  EXPECT_GT(preview144.right - preview144.left, preview96.right - preview96.left);
+  // Drawn again at its new size, in the screen's shape.
+  EXPECT_EQ(window_->Preview().Width(), preview144.right - preview144.left);
+  EXPECT_EQ(window_->Preview().Height(), preview144.bottom - preview144.top);
+  const int pw = window_->Preview().Width(), ph = window_->Preview().Height();
+  EXPECT_TRUE(ph == pw * 1080 / 1920 || pw == ph * 1920 / 1080) << pw << " x " << ph;
 
   MoveToDpi(window_->Hwnd(), 144, kDesignDpi);
   const std::vector<Placed> back = Descendants(page);

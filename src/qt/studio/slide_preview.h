@@ -9,6 +9,7 @@
 #include "imaging/picture.h"
 #include "platform/files.h"
 #include "studio/document.h"
+#include "studio/slide.h"
 
 namespace gs::qt {
 class QtImage;
@@ -16,25 +17,11 @@ class QtImage;
 
 namespace gs::qt::studio {
 
-// The screens the preview offers: the slide is composed at the screen's
-// size, as the show composes it (a picture that is not resized keeps its
-// size on the screen), and then shown smaller.
-struct ScreenShape {
-  const char* caption;
-  int width;
-  int height;
-};
-inline constexpr ScreenShape kScreenShapes[] = {
-    {"16:9 (1920 x 1080)", 1920, 1080}, {"16:10 (1920 x 1200)", 1920, 1200}, {"4:3 (1024 x 768)", 1024, 768}};
-
-// The slide on a width x height screen with the author's display mode and
-// gradient. `picture` is null for a video or a picture that cannot be read
-// (the background alone), `background` null when the saver has none.
-gfx::Bitmap ComposeSlide(const gs::studio::Defaults& defaults, const imaging::Picture* picture,
-                         const imaging::Picture* background, int width, int height);
-
-// The bytes of an item, wherever the document keeps them.
-std::vector<std::uint8_t> ItemBytes(platform::FileSystem& files, const gs::studio::ItemSource& source);
+// The slide's composition is the core's, shared with the Windows window.
+using gs::studio::ComposeSlide;
+using gs::studio::ItemBytes;
+using gs::studio::kScreenShapes;
+using gs::studio::ScreenShape;
 
 class SlidePreview : public QWidget {
  public:

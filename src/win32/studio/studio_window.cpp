@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <span>
+#include <string_view>
 #include <thread>
 
 #include "authoring/installed_player.h"
@@ -15,6 +17,7 @@
 #include "settings/settings.h"
 #include "win32/dib_canvas.h"
 #include "win32/image_control.h"
+#include "win32/metafile.h"
 #include "win32/studio/studio_resource.h"
 #include "win32/utf8.h"
 
@@ -50,6 +53,7 @@ constexpr int kMelodyAdd = 141;
 constexpr int kMelodyRemove = 142;
 constexpr int kMelodyUp = 143;
 constexpr int kMelodyDown = 144;
+constexpr int kShape = 150;
 
 // The window's client area at 96 DPI, and the settings page's.
 constexpr int kDesignClientWidth = 920;
@@ -58,6 +62,11 @@ constexpr int kPageWidth = 896;
 constexpr int kPageHeight = 420;
 constexpr int kMelodyPageWidth = 540;
 constexpr int kMelodyPageHeight = 320;
+// The preview's column beside the pictures at 96 DPI: at most this wide,
+// and never more than half the page; the shape's choice above it.
+constexpr int kPreviewColumn = 360;
+constexpr int kPreviewGap = 8;
+constexpr int kShapeRow = 30;
 
 // The payload's background styles 1..8, in the order it numbers them.
 constexpr const wchar_t* kGradientNames[] = {L"Vertical",          L"Horizontal",      L"Elliptic",      L"Rectangular",
@@ -320,10 +329,24 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
                           10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList)), instance, nullptr);
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
   SetWindowPos(list_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  shape_label_ = CreateWindowExW(0, L"STATIC", L"Screen &shape:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 10, 10, hwnd_,
+                                 nullptr, instance, nullptr);
+  shape_ = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
+                           0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kShape)), instance, nullptr);
+  for (const gs::studio::ScreenShape& screen : gs::studio::kScreenShapes) {
+    const std::wstring caption = Wide(screen.caption);
+    SendMessageW(shape_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+  }
+  SendMessageW(shape_, CB_SETCURSEL, static_cast<WPARAM>(shape_index_), 0);
+  preview_.Create(hwnd_, 0, 0, 1, 1, true);
+  // Above the tab control, the label just before the choice in the tab
+  // order: its mnemonic moves the focus there.
+  for (HWND w : {preview_.Hwnd(), shape_, shape_label_})
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   BuildSettingsPage();
   BuildMelodiesPage();
   MakeImageList();
-  for (HWND w : {tabs_, list_}) SetFont(w, font_);
+  for (HWND w : {tabs_, list_, shape_label_, shape_}) SetFont(w, font_);
 
   doc_.changed = [this](const gs::studio::Change& change) { DocumentChanged(change); };
   doc_.modified_changed = [this](bool) { UpdateTitle(); };
@@ -479,8 +502,26 @@ void StudioWindow::Layout() {
   GetWindowRect(tabs_, &area);
   MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&area), 2);
   SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-  SetWindowPos(list_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+  // The pictures on the left, the preview of the selected one on the right.
+  const int column = std::min(Scaled(kPreviewColumn, dpi_), static_cast<int>(area.right - area.left) / 2);
+  const int column_left = area.right - column;
+  SetWindowPos(list_, nullptr, area.left, area.top,
+               std::max(0, column_left - Scaled(kPreviewGap, dpi_) - static_cast<int>(area.left)),
+               area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(shape_label_, nullptr, column_left, area.top + Scaled(7, dpi_), Scaled(84, dpi_), Scaled(14, dpi_),
                SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(shape_, nullptr, column_left + Scaled(88, dpi_), area.top + Scaled(3, dpi_),
+               std::min(Scaled(160, dpi_), std::max(0, column - Scaled(88, dpi_))), Scaled(200, dpi_),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  preview_box_ = {column_left, area.top + Scaled(kShapeRow, dpi_), area.right, area.bottom};
+  // Placed at once, with the slide it shows stretched until it is drawn
+  // again for the new size.
+  const gfx::Rect place =
+      gs::studio::PreviewRect(gs::studio::kScreenShapes[shape_index_], preview_box_.right - preview_box_.left,
+                              preview_box_.bottom - preview_box_.top);
+  preview_.Place(preview_box_.left + place.left, preview_box_.top + place.top, place.right - place.left,
+                 place.bottom - place.top);
+  PreviewDue();
   // The settings keep their designed size, at the window's DPI.
   SetWindowPos(settings_, nullptr, area.left, area.top, Scaled(kPageWidth, dpi_), Scaled(kPageHeight, dpi_),
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -501,7 +542,7 @@ void StudioWindow::ApplyDpi(UINT dpi) {
     PlaceAtDpi({p.hwnd, double(p.left), double(p.top), double(p.width), double(p.height)}, dpi_);
     SetFont(p.hwnd, font_);
   }
-  for (HWND w : {tabs_, list_}) SetFont(w, font_);
+  for (HWND w : {tabs_, list_, shape_label_, shape_}) SetFont(w, font_);
   // The panel lays itself out at its parent's corner; it is moved to its
   // place on the page after.
   panel_.ApplyDpi(dpi_);
@@ -692,6 +733,14 @@ LRESULT StudioWindow::Proc(UINT message, WPARAM wparam, LPARAM lparam) {
         SetFocus(first ? first : page);
       }
       return 0;
+    case WM_NEXTDLGCTL: {
+      // The dialog manager's way of following a label's mnemonic, sent here
+      // by IsDialogMessage although the window is no dialog: the focus goes
+      // to the given control (lparam) or to the next or previous one.
+      HWND target = lparam ? reinterpret_cast<HWND>(wparam) : GetNextDlgTabItem(hwnd_, GetFocus(), wparam != 0);
+      if (target) SetFocus(target);
+      return 0;
+    }
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {Scaled(480, dpi_), Scaled(360, dpi_)};
@@ -722,6 +771,9 @@ LRESULT StudioWindow::Proc(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case kThumbnailsReady:
       TakeThumbnails();
+      return 0;
+    case kPreviewDue:
+      if (preview_due_) UpdatePreview();
       return 0;
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wparam));
@@ -786,6 +838,18 @@ bool StudioWindow::Command(int id, int code, HWND control) {
         return true;
       case kGradient:
         if (code == CBN_SELCHANGE && !showing_) GradientEdited();
+        return true;
+      case kShape:
+        if (code == CBN_SELCHANGE) {
+          const auto i = static_cast<int>(SendMessageW(shape_, CB_GETCURSEL, 0, 0));
+          if (i >= 0 && i < gs::studio::kScreenShapeCount && i != shape_index_) {
+            shape_index_ = i;
+            // Decoded again for the new screen, and placed in its shape.
+            picture_key_.reset();
+            background_key_.reset();
+            Layout();
+          }
+        }
         return true;
       case kFit:
         if (code == CBN_SELCHANGE && !showing_) OptionsEdited();
@@ -907,6 +971,12 @@ LRESULT StudioWindow::Notify(const NMHDR& header) {
     case LVN_BEGINDRAG:
       BeginDrag();
       return 0;
+    case LVN_ITEMCHANGED: {
+      const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+      if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & (LVIS_SELECTED | LVIS_FOCUSED)))
+        PreviewDue();
+      return 0;
+    }
     case LVN_KEYDOWN: {
       const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
       if (key.wVKey == VK_DELETE) RemoveSelected();
@@ -920,7 +990,7 @@ LRESULT StudioWindow::Notify(const NMHDR& header) {
 
 void StudioWindow::ShowPage(int index) {
   page_ = index >= 0 && index <= 2 ? index : 0;
-  ShowWindow(list_, page_ == 0 ? SW_SHOW : SW_HIDE);
+  for (HWND w : {list_, shape_label_, shape_, preview_.Hwnd()}) ShowWindow(w, page_ == 0 ? SW_SHOW : SW_HIDE);
   ShowWindow(settings_, page_ == 1 ? SW_SHOW : SW_HIDE);
   ShowWindow(melodies_page_, page_ == 2 ? SW_SHOW : SW_HIDE);
   SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page_), 0);
@@ -983,6 +1053,51 @@ void StudioWindow::DocumentChanged(const gs::studio::Change& change) {
   if (change.what == What::kReset) ShowOptions();
   showing_ = false;
   UpdateTitle();
+  // The display mode, the gradient, the background or the slide changed.
+  PreviewDue();
+}
+
+void StudioWindow::PreviewDue() {
+  if (preview_due_ || !hwnd_) return;
+  preview_due_ = true;
+  PostMessageW(hwnd_, kPreviewDue, 0, 0);
+}
+
+const imaging::Picture* StudioWindow::Decoded(const gs::studio::ItemPtr& item, std::optional<imaging::Picture>& cache,
+                                              std::optional<gs::studio::ItemSource>& key) {
+  if (!item) return nullptr;
+  if (key != item->source) {
+    key = item->source;
+    const imaging::MetafileHook metafiles = [](std::string_view ext, std::span<const std::uint8_t> bytes,
+                                               imaging::ShownSize) { return DecodeMetafile(ext, bytes); };
+    cache = gs::studio::DecodeForScreen(*files_, *item, gs::studio::kScreenShapes[shape_index_], metafiles);
+  }
+  return cache ? &*cache : nullptr;
+}
+
+void StudioWindow::UpdatePreview() {
+  preview_due_ = false;
+  // The slide with the focus, when it is selected; else the first selected.
+  int row = static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (row < 0 || !(SendMessageW(list_, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)) {
+    const std::vector<int> selected = SelectedRows();
+    row = selected.empty() ? -1 : selected.front();
+  }
+  const gs::studio::ItemPtr item =
+      row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row)] : nullptr;
+  const gs::studio::ScreenShape& screen = gs::studio::kScreenShapes[shape_index_];
+  const gfx::Rect place =
+      gs::studio::PreviewRect(screen, preview_box_.right - preview_box_.left, preview_box_.bottom - preview_box_.top);
+  const int w = place.right - place.left;
+  const int h = place.bottom - place.top;
+  if (w <= 0 || h <= 0) return;
+  const imaging::Picture* picture = Decoded(item, picture_, picture_key_);
+  const imaging::Picture* background = Decoded(doc_.Background(), background_, background_key_);
+  preview_.Resize(w, h);
+  preview_.Place(preview_box_.left + place.left, preview_box_.top + place.top, w, h);
+  gs::studio::DrawSlideScaled(preview_.Picture(), gs::studio::ComposeSlide(doc_.GetDefaults(), picture, background,
+                                                                           screen.width, screen.height));
+  preview_.Invalidate({0, 0, w, h});
 }
 
 void StudioWindow::FillList(const std::vector<std::uint64_t>& selection) {

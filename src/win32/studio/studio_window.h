@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,13 +21,16 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "settings/config_panel.h"
+#include "imaging/picture.h"
 #include "studio/document.h"
 #include "studio/editing.h"
+#include "studio/slide.h"
 #include "studio/thumbnails.h"
 #include "transitions/transitions.h"
 #include "win32/config_dialog.h"
 #include "win32/dpi.h"
 #include "win32/event_slot.h"
+#include "win32/image_control.h"
 
 namespace gs::win32::studio {
 
@@ -35,6 +39,9 @@ inline constexpr int kThumbnailSize = 128;
 // A thumbnail has come back from a worker: posted to the window, which
 // takes the results on its own thread.
 inline constexpr UINT kThumbnailsReady = WM_APP + 1;
+// The slide preview is due to be drawn again: posted once for a burst of
+// changes (a selection of many rows notifies row by row).
+inline constexpr UINT kPreviewDue = WM_APP + 2;
 
 class StudioWindow;
 
@@ -70,6 +77,13 @@ class StudioWindow {
   HWND TitleField() const { return title_; }
   HWND FitChoice() const { return fit_; }
   UINT Dpi() const { return dpi_; }
+  // The preview of the selected slide beside the pictures, and the choice
+  // of the screen's shape it is drawn at (an index of kScreenShapes).
+  WinImageControl& Preview() { return preview_; }
+  HWND ShapeChoice() const { return shape_; }
+  int Shape() const { return shape_index_; }
+  // True while a change waits for the preview to be drawn again.
+  bool PreviewPending() const { return preview_due_; }
 
   // Accelerators, the saving dialog's keys and the window's keyboard
   // navigation, for the message loop; true when the message was used.
@@ -157,6 +171,12 @@ class StudioWindow {
   void Layout();
   void ApplyDpi(UINT dpi);
   void MakeImageList();
+  void PreviewDue();
+  // Composes the selected slide at the screen's size and draws it into the
+  // preview, as large as its box allows.
+  void UpdatePreview();
+  const imaging::Picture* Decoded(const gs::studio::ItemPtr& item, std::optional<imaging::Picture>& cache,
+                                  std::optional<gs::studio::ItemSource>& key);
   void RequestThumbnails();
   void TakeThumbnails();
 
@@ -210,6 +230,8 @@ class StudioWindow {
   HWND no_background_ = nullptr;
   HWND fit_ = nullptr;
   HWND keep_ = nullptr;
+  HWND shape_label_ = nullptr;
+  HWND shape_ = nullptr;
   HACCEL keys_ = nullptr;
   HWND saving_ = nullptr;
   UINT dpi_ = kDesignDpi;
@@ -233,6 +255,16 @@ class StudioWindow {
   std::map<std::uint64_t, int> image_of_;
   std::set<std::uint64_t> requested_;
   std::vector<gs::studio::ItemPtr> rows_;
+
+  WinImageControl preview_;
+  // Where the preview may draw, in the window's client coordinates.
+  RECT preview_box_{};
+  int shape_index_ = 0;
+  bool preview_due_ = false;
+  // Where the pictures last decoded were read from, so that an edit of the
+  // settings does not decode them again (a save moves an item's bytes).
+  std::optional<gs::studio::ItemSource> picture_key_, background_key_;
+  std::optional<imaging::Picture> picture_, background_;
 
   bool showing_ = false;
   bool dragging_ = false;
