@@ -2,6 +2,7 @@
 // so the private folder and the refusal to follow links are checked here.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,11 @@ namespace fs = std::filesystem;
 class PosixFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / "gs-posix-files-test";
+    // A folder of this process and test: ctest runs the tests of this
+    // fixture side by side, each in its own process.
+    root = fs::temp_directory_path() /
+           ("gs-posix-files-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
     const char* old = getenv("TMPDIR");
