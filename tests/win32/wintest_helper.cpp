@@ -41,6 +41,10 @@ BOOL CALLBACK FindTop(HWND w, LPARAM lp) {
   return FALSE;
 }
 
+// How long a verb looks for the window it acts on: found windows answer at
+// once, and a machine busy with other builds may take seconds to show one.
+constexpr int kFindMs = 10000;
+
 HWND WaitTop(const std::string& cls, const std::string& caption, int timeout_ms) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
   do {
@@ -357,13 +361,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (verb == "close" && argc >= 4) {
-    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), kFindMs);
     if (!w) return 1;
     PostMessageA(w, WM_CLOSE, 0, 0);
     return 0;
   }
   if ((verb == "click" || verb == "press") && argc >= 5) {
-    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), kFindMs);
     if (!w) return 1;
     ButtonSearch b{arg(4)};
     EnumChildWindows(w, FindButton, reinterpret_cast<LPARAM>(&b));
@@ -375,7 +379,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (verb == "rect" && argc >= 6) {
-    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), kFindMs);
     if (!w) return 1;
     ChildSearch c{arg(4), std::atoi(argv[5])};
     EnumChildWindows(w, FindChild, reinterpret_cast<LPARAM>(&c));
@@ -388,7 +392,7 @@ int main(int argc, char** argv) {
   if (verb == "type" && argc >= 7) {
     // Empties the field, then types into it a character at a time, as the
     // keyboard would: the field's own filters see every character.
-    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), kFindMs);
     if (!w) return 1;
     ChildSearch c{arg(4), std::atoi(argv[5])};
     EnumChildWindows(w, FindChild, reinterpret_cast<LPARAM>(&c));
@@ -430,7 +434,7 @@ int main(int argc, char** argv) {
   if (verb == "preview" && argc >= 4)
     return Preview(arg(2), std::atoi(argv[3]), argc >= 6 ? std::atoi(argv[4]) : 152, argc >= 6 ? std::atoi(argv[5]) : 112);
   if (verb == "layout" && argc >= 4) {
-    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), 2000);
+    HWND w = WaitTop(arg(2) == "-" ? "" : arg(2), arg(3) == "-" ? "" : arg(3), kFindMs);
     if (!w) return 1;
     RECT client{};
     GetClientRect(w, &client);
