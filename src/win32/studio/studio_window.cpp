@@ -159,10 +159,39 @@ std::vector<std::string> DialogPaths(const wchar_t* buffer) {
   return out;
 }
 
+constexpr const wchar_t* kSaverFilter = L"Screen savers (*.scr)\0*.scr\0";
+
+// One of the common file dialogs: what it asks, and how.
+struct FileDialog {
+  const wchar_t* title;
+  const wchar_t* filter;
+  const wchar_t* default_extension;  // null: none
+  DWORD flags;                        // beyond the ones every dialog here has
+  bool save = false;
+};
+
+// The files chosen (several with OFN_ALLOWMULTISELECT), as UTF-8 paths;
+// none when the user cancels. `initial` is the name the dialog starts with.
+std::vector<std::string> AskForFiles(HWND owner, const FileDialog& dialog, const std::string& initial = {}) {
+  std::vector<wchar_t> buffer((dialog.flags & OFN_ALLOWMULTISELECT) ? (1 << 17) : 32768, L'\0');
+  const std::wstring start = Wide(initial);
+  std::copy_n(start.begin(), std::min(start.size(), buffer.size() - 1), buffer.begin());
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = dialog.filter;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrTitle = dialog.title;
+  ofn.lpstrDefExt = dialog.default_extension;
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | dialog.flags;
+  if (!(dialog.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return {};
+  return DialogPaths(buffer.data());
+}
+
 void SetFont(HWND control, HFONT font) { SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 }  // namespace
-
 
 // ------------------------------------------------------------ demo pump
 
@@ -217,74 +246,32 @@ StudioWindow::StudioWindow(HINSTANCE instance, gs::studio::ThumbnailDecoder thum
     return MessageBoxW(hwnd_, L"The saver has unsaved changes. Save them?", kAppName, MB_YESNOCANCEL | MB_ICONWARNING);
   };
   choose_save_file = [this](const std::string& suggested) -> std::string {
-    std::vector<wchar_t> buffer(32768, L'\0');
-    const std::wstring initial = Wide(suggested);
-    std::copy_n(initial.begin(), std::min(initial.size(), buffer.size() - 1), buffer.begin());
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = L"Screen savers (*.scr)\0*.scr\0";
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = L"Save saver";
-    ofn.lpstrDefExt = L"scr";
-    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&ofn)) return {};
-    return Narrow(buffer.data());
+    const std::vector<std::string> paths =
+        AskForFiles(hwnd_, {L"Save saver", kSaverFilter, L"scr", OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, true},
+                    suggested);
+    return paths.empty() ? std::string() : paths[0];
   };
   choose_open_file = [this]() -> std::string {
-    std::vector<wchar_t> buffer(32768, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = L"Screen savers (*.scr)\0*.scr\0All files (*.*)\0*.*\0";
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = L"Open saver";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn)) return {};
-    return Narrow(buffer.data());
+    const std::vector<std::string> paths = AskForFiles(
+        hwnd_, {L"Open saver", L"Screen savers (*.scr)\0*.scr\0All files (*.*)\0*.*\0", nullptr, OFN_FILEMUSTEXIST});
+    return paths.empty() ? std::string() : paths[0];
   };
   choose_files_to_add = [this]() -> std::vector<std::string> {
-    std::vector<wchar_t> buffer(1 << 17, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter =
-        L"Pictures, videos and melodies\0*.bmp;*.ico;*.wmf;*.emf;*.jpg;*.jpeg;*.gif;*.png;*.heic;*.heif;*.webp;"
-        L"*.avi;*.mpeg;*.mpg;*.wav;*.mp3;*.mid;*.midi;*.rmi\0All files (*.*)\0*.*\0";
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = L"Add pictures, videos or melodies";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn)) return {};
-    return DialogPaths(buffer.data());
+    return AskForFiles(hwnd_, {L"Add pictures, videos or melodies",
+                               L"Pictures, videos and melodies\0*.bmp;*.ico;*.wmf;*.emf;*.jpg;*.jpeg;*.gif;*.png;*.webp;"
+                               L"*.tif;*.tiff;*.avi;*.mpeg;*.mpg;*.wav;*.mp3;*.mid;*.midi;*.rmi\0All files (*.*)\0*.*\0",
+                               nullptr, OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT});
   };
   choose_background = [this]() -> std::string {
-    std::vector<wchar_t> buffer(32768, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = L"Pictures\0*.bmp;*.ico;*.jpg;*.jpeg;*.gif;*.png\0All files (*.*)\0*.*\0";
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = L"Background picture";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn)) return {};
-    return Narrow(buffer.data());
+    const std::vector<std::string> paths = AskForFiles(
+        hwnd_, {L"Background picture", L"Pictures\0*.bmp;*.ico;*.jpg;*.jpeg;*.gif;*.png\0All files (*.*)\0*.*\0",
+                nullptr, OFN_FILEMUSTEXIST});
+    return paths.empty() ? std::string() : paths[0];
   };
   choose_player = [this]() -> std::string {
-    std::vector<wchar_t> buffer(32768, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = L"Screen savers (*.scr)\0*.scr\0";
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = L"Windows player the saver starts with (glimmerset-player.scr)";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn)) return {};
-    return Narrow(buffer.data());
+    const std::vector<std::string> paths = AskForFiles(
+        hwnd_, {L"Windows player the saver starts with (glimmerset-player.scr)", kSaverFilter, nullptr, OFN_FILEMUSTEXIST});
+    return paths.empty() ? std::string() : paths[0];
   };
 
   WNDCLASSEXW wc{};
