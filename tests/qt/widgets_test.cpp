@@ -142,6 +142,18 @@ TEST_F(Widgets, AChangeOutsideATransitionIsPresentedByTheEventLoop) {
   EXPECT_EQ(log.painted, QRegion(5, 5, 10, 10));
 }
 
+// A windowed run's platform with its events logged and the media loader
+// over its gate: where the tests of the recorded media calls start.
+struct MediaRig {
+  MediaRig() { p.SetEvents(&log); }
+  ~MediaRig() { p.SetEvents(nullptr); }
+  QtPlatform p{Options{RunMode::Window, "unused.scr", 0}};
+  EventLog log;
+  QWidget parent;
+  QtVideoPanel panel{&parent};
+  ModuleMedia media{p.Gate(), panel, MediaModuleFolders()};
+};
+
 class Platform : public Widgets {
  protected:
   void SetUp() override {
@@ -318,12 +330,8 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 // the module: the calls are recorded, and the module's player has them in
 // order once the picture is on screen.
 TEST_F(Platform, AMelodyBeforeTheFirstPictureWaitsForItWithoutTheModule) {
-  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
-  EventLog log;
-  p.SetEvents(&log);
-  QWidget parent;
-  QtVideoPanel panel(&parent);
-  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  MediaRig rig;
+  auto& [p, log, parent, panel, media] = rig;
   ExpectOpenPlayAndCloseRules(media, log, dir_.path(), [&] {
     // A while of the event loop before the picture changes nothing.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -339,7 +347,6 @@ TEST_F(Platform, AMelodyBeforeTheFirstPictureWaitsForItWithoutTheModule) {
   ASSERT_TRUE(WaitFor([&] { return log.media.size() >= 3; }, 15000));
   EXPECT_EQ(log.media[2], platform::MediaResult::Successful);
   media.Close();
-  p.SetEvents(nullptr);
 }
 
 // The core deletes a melody's copy once it has closed it, so a recorded
@@ -347,12 +354,8 @@ TEST_F(Platform, AMelodyBeforeTheFirstPictureWaitsForItWithoutTheModule) {
 // close: its failure is not reported, or the show would skip the melody
 // playing after it.
 TEST_F(Platform, AReplayedPlayThatCannotStartFailsOnlyWhileNothingEndedIt) {
-  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
-  EventLog log;
-  p.SetEvents(&log);
-  QWidget parent;
-  QtVideoPanel panel(&parent);
-  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  MediaRig rig;
+  auto& [p, log, parent, panel, media] = rig;
   const QString first = dir_.path() + "/first";
   ASSERT_TRUE(QDir().mkpath(first));
   const std::string gone = WriteWav(first);
@@ -372,18 +375,13 @@ TEST_F(Platform, AReplayedPlayThatCannotStartFailsOnlyWhileNothingEndedIt) {
   EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Successful});
   EXPECT_EQ(media.FileName(), kept);
   media.Close();
-  p.SetEvents(nullptr);
 }
 
 // A replayed play that could not start and that nothing ended afterwards is
 // reported as failed, once, so that the show moves on to the next melody.
 TEST_F(Platform, AReplayedPlayThatCannotStartIsReportedAsFailed) {
-  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
-  EventLog log;
-  p.SetEvents(&log);
-  QWidget parent;
-  QtVideoPanel panel(&parent);
-  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  MediaRig rig;
+  auto& [p, log, parent, panel, media] = rig;
   media.SetFileName((dir_.path() + "/missing.wav").toStdString());
   media.Open();
   media.Play();
@@ -394,19 +392,14 @@ TEST_F(Platform, AReplayedPlayThatCannotStartIsReportedAsFailed) {
   EXPECT_EQ(media.NotifyValue(), platform::MediaResult::Failed);
   EXPECT_TRUE(media.ModuleLoaded());
   EXPECT_FALSE(media.IsOpen());
-  p.SetEvents(nullptr);
 }
 
 // A video needs the player at once, also before the first picture: the
 // recorded calls go to the player first, so its open ends the melody's play
 // as the player's own rules say.
 TEST_F(Platform, AVideoOpenedBeforeTheFirstPictureFollowsTheRecordedCalls) {
-  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
-  EventLog log;
-  p.SetEvents(&log);
-  QWidget parent;
-  QtVideoPanel panel(&parent);
-  ModuleMedia media(p.Gate(), panel, MediaModuleFolders());
+  MediaRig rig;
+  auto& [p, log, parent, panel, media] = rig;
   media.SetFileName(WriteWav(dir_.path()));
   media.Open();
   media.Play();
@@ -421,7 +414,6 @@ TEST_F(Platform, AVideoOpenedBeforeTheFirstPictureFollowsTheRecordedCalls) {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
   EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Aborted});
   EXPECT_FALSE(media.IsOpen());
-  p.SetEvents(nullptr);
 }
 
 // Without the module the recorded melody never opens: its play fails once
