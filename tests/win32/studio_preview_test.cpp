@@ -23,62 +23,10 @@
 #include "win32/resource.h"
 #include "win32/studio/studio_window.h"
 #include "win32/utf8.h"
+#include "win32/window_support.h"
 
 namespace gs::win32::studio {
 namespace {
-
-bool CanMakeWindows() {
-  HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
-}
-
-// A `side` x `side` 24-bit BMP of one colour.
-void WriteSquare(const std::wstring& path, int side, gfx::Pixel colour) {
-  const int row = (side * 3 + 3) / 4 * 4;
-  std::vector<unsigned char> f(54 + static_cast<std::size_t>(row) * side, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&f[at], &v, 4); };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(f.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(side));
-  put32(22, static_cast<std::uint32_t>(side));
-  f[26] = 1;
-  f[28] = 24;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const std::size_t at = 54 + static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3;
-      f[at] = static_cast<unsigned char>(gfx::BlueOf(colour));
-      f[at + 1] = static_cast<unsigned char>(gfx::GreenOf(colour));
-      f[at + 2] = static_cast<unsigned char>(gfx::RedOf(colour));
-    }
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, f.data(), static_cast<DWORD>(f.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
-// What a control tells its parent when the user has changed it.
-void Notify(HWND control, WORD code) {
-  SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
-               reinterpret_cast<LPARAM>(control));
-}
-
-struct FindControl {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchControl(HWND w, LPARAM lp) {
-  auto* find = reinterpret_cast<FindControl*>(lp);
-  if (GetDlgCtrlID(w) != find->id) return TRUE;
-  find->found = w;
-  return FALSE;
-}
 
 constexpr gfx::Pixel kGradient = gfx::Rgb(200, 30, 60);
 constexpr gfx::Pixel kRed = gfx::Rgb(250, 0, 0);
@@ -88,7 +36,7 @@ constexpr gfx::Pixel kTile = gfx::Rgb(20, 160, 90);
 class StudioPreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
+    if (!testing::CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
                                                        ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
                                                        ICC_PROGRESS_CLASS};
@@ -102,7 +50,8 @@ class StudioPreviewTest : public ::testing::Test {
     // screen, the whole height of a 1080-high one when fitted.
     for (const auto& [name, colour] : {std::pair{L"red.bmp", kRed}, {L"blue.bmp", kBlue}, {L"tile.bmp", kTile}}) {
       paths_.push_back(dir_ + L"\\" + name);
-      WriteSquare(paths_.back(), name == std::wstring(L"tile.bmp") ? 8 : 240, colour);
+      const int side = name == std::wstring(L"tile.bmp") ? 8 : 240;
+      testing::WriteBmp(paths_.back(), side, side, colour);
     }
     window_ = std::make_unique<StudioWindow>(GetModuleHandleW(nullptr),
                                              [](const gs::studio::ItemSource&, const std::string&, int w, int h) {
@@ -219,7 +168,7 @@ TEST_F(StudioPreviewTest, ShowsTheCoresDrawingOfTheSelectedSlideInTheScreensShap
   // The 4:3 screen: a box of that shape, the picture a quarter of its
   // 1024 pixels' width.
   SendMessageW(window_->ShapeChoice(), CB_SETCURSEL, 2, 0);
-  Notify(window_->ShapeChoice(), CBN_SELCHANGE);
+  testing::Notify(window_->ShapeChoice(), CBN_SELCHANGE);
   ASSERT_TRUE(Drawn());
   EXPECT_EQ(window_->Shape(), 2);
   const int w43 = preview.Width();
@@ -249,11 +198,10 @@ TEST_F(StudioPreviewTest, FollowsTheSelectionTheDisplayModeTheGradientAndTheBack
   EXPECT_TRUE(shown == CoresDrawing(1, w, h));
 
   // "Resize image to fit desktop", chosen on the settings page.
-  FindControl find{IDC_DISPLAY_MODE, nullptr};
-  EnumChildWindows(window_->Panel().Hwnd(), MatchControl, reinterpret_cast<LPARAM>(&find));
-  ASSERT_NE(find.found, nullptr);
-  SendMessageW(find.found, CB_SETCURSEL, 2, 0);
-  Notify(find.found, CBN_SELCHANGE);
+  const HWND display_mode = testing::ControlById(window_->Panel().Hwnd(), IDC_DISPLAY_MODE);
+  ASSERT_NE(display_mode, nullptr);
+  SendMessageW(display_mode, CB_SETCURSEL, 2, 0);
+  testing::Notify(display_mode, CBN_SELCHANGE);
   ASSERT_EQ(window_->Document().GetDefaults().show.Stretch, 2);
   ASSERT_TRUE(Drawn());
   shown = Painted();

@@ -25,43 +25,10 @@
 #include "win32/dpi.h"
 #include "win32/resource.h"
 #include "win32/utf8.h"
+#include "win32/window_support.h"
 
 namespace gs::win32::studio {
 namespace {
-
-bool CanMakeWindows() {
-  HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
-}
-
-// A 4 x 4 24-bit BMP of one colour.
-void WriteBmp(const std::wstring& path, unsigned char r, unsigned char g, unsigned char b) {
-  const int w = 4, h = 4, row = 12;
-  std::vector<unsigned char> f(54 + row * h, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&f[at], &v, 4); };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(f.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  f[26] = 1;
-  f[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      f[54 + y * row + x * 3] = b;
-      f[54 + y * row + x * 3 + 1] = g;
-      f[54 + y * row + x * 3 + 2] = r;
-    }
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, f.data(), static_cast<DWORD>(f.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 // Handles the window's messages until `done`, or for ten seconds at most.
 template <typename F>
@@ -82,7 +49,7 @@ bool PumpUntil(F done) {
 class StudioWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
+    if (!testing::CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
                                                        ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
                                                        ICC_PROGRESS_CLASS};
@@ -96,7 +63,7 @@ class StudioWindowTest : public ::testing::Test {
     const wchar_t* names[] = {L"a.bmp", L"b \u03a9.bmp", L"c \u6771\u4eac.bmp", L"d.bmp", L"e.bmp", L"f.bmp"};
     for (int i = 0; i < 6; ++i) {
       paths_.push_back(dir_ + L"\\" + names[i]);
-      WriteBmp(paths_.back(), static_cast<unsigned char>(40 * i), 100, 200);
+      testing::WriteBmp(paths_.back(), 4, 4, gfx::Rgb(40 * i, 100, 200));
     }
     window_ = std::make_unique<StudioWindow>(GetModuleHandleW(nullptr),
                                              [this](const gs::studio::ItemSource&, const std::string&, int w, int h) {
@@ -320,30 +287,11 @@ TEST(StudioManifest, DeclaresPerMonitorAwarenessAndTheVersion6CommonControls) {
 
 // --- the settings page and saving ----------------------------------------------------
 
-struct FindControl {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchControl(HWND w, LPARAM lp) {
-  auto* f = reinterpret_cast<FindControl*>(lp);
-  if (GetDlgCtrlID(w) != f->id) return TRUE;
-  f->found = w;
-  return FALSE;
-}
-
 // A control of the settings panel's pages, found by its id.
 HWND PanelControl(StudioWindow& window, int id) {
-  FindControl find{id, nullptr};
-  EnumChildWindows(window.Panel().Hwnd(), MatchControl, reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  return testing::ControlById(window.Panel().Hwnd(), id);
 }
 
-// What a control tells its parent when the user has changed it.
-void Notify(HWND control, WORD code) {
-  SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
-               reinterpret_cast<LPARAM>(control));
-}
 
 TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) {
   gs::studio::Document& doc = window_->Document();
@@ -357,7 +305,7 @@ TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) 
   EXPECT_FALSE(doc.GetDefaults().show.Loop);
   HWND order = PanelControl(*window_, IDC_IMAGE_ORDER);
   SendMessageW(order, CB_SETCURSEL, 2, 0);
-  Notify(order, CBN_SELCHANGE);
+  testing::Notify(order, CBN_SELCHANGE);
   EXPECT_EQ(doc.GetDefaults().show.DisplayOrder, 2);
   HWND speed = PanelControl(*window_, IDC_SPEED);
   SendMessageW(speed, TBM_SETPOS, TRUE, 9);
@@ -393,11 +341,11 @@ TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) 
   // The studio's fields: a text when its field loses the focus, the
   // fitting box when chosen.
   SetWindowTextW(window_->TitleField(), L"Caf\u00e9 Family");
-  Notify(window_->TitleField(), EN_KILLFOCUS);
+  testing::Notify(window_->TitleField(), EN_KILLFOCUS);
   EXPECT_EQ(doc.GetTexts().title, "Caf\xe9 Family");  // Windows-1252, as the saver stores it
   EXPECT_TRUE(warnings_.empty());
   SendMessageW(window_->FitChoice(), CB_SETCURSEL, 0, 0);
-  Notify(window_->FitChoice(), CBN_SELCHANGE);
+  testing::Notify(window_->FitChoice(), CBN_SELCHANGE);
   EXPECT_EQ(doc.Options().fit_width, 1280);
   EXPECT_EQ(doc.Options().fit_height, 720);
   // A background picture in place of the gradient, and back.
@@ -412,7 +360,7 @@ TEST_F(StudioWindowTest, WhatTheUserChangesOnTheSettingsPageIsAnEditOfTheSaver) 
   EXPECT_FALSE(IsWindowEnabled(gradient_instead));
   // A character the saver cannot store is said so, not dropped silently.
   SetWindowTextW(window_->TitleField(), L"\u6771\u4eac");
-  Notify(window_->TitleField(), EN_KILLFOCUS);
+  testing::Notify(window_->TitleField(), EN_KILLFOCUS);
   EXPECT_EQ(doc.GetTexts().title, "??");
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find(L"Windows-1252"), std::wstring::npos);

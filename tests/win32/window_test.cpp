@@ -9,16 +9,10 @@
 #include "win32/event_slot.h"
 #include "win32/message_loop.h"
 #include "win32/window.h"
+#include "win32/window_support.h"
 
 namespace gs::win32 {
 namespace {
-
-bool CanMakeWindows() {
-  HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
-}
 
 // Stands between the show's hook and the window's own procedure and notes
 // the system commands that get through. It answers them itself, so that
@@ -35,7 +29,7 @@ LRESULT CALLBACK Recorder(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 TEST(MainWindow, TheHookedWindowSwallowsTheRequestToStartTheScreenSaver) {
-  if (!CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
+  if (!testing::CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
   EventSlot slot;
   WinMessageLoop loop(slot);
   WinMainWindow window(GetModuleHandleA(nullptr), nullptr, loop, slot);
