@@ -10,30 +10,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$root/build/native}" && pwd)"
 studio="$build/bin/glimmerset-studio"
 [ -x "$studio" ] || { echo "missing $studio" >&2; exit 1; }
-pictures=()
-for n in Autumn BytheWater SafeLanding ColorfulCups EveningGlow FallenLeaf Kite PastelHills Path ColdRipple Shell Volna; do
-  f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V | grep -m1 -E '/(1920x1080|1920x1200|1080x1920|2560x1600|1622x2880|720x1440)\.jpg$' || true)
-  [ -n "$f" ] || f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V | tail -1 || true)
-  [ -n "$f" ] && pictures+=("$f:$n")
-done
+# shellcheck source=../tests/support/integration_helpers.sh
+source "$root/tests/support/integration_helpers.sh"
+mapfile -t pictures < <(it_wallpapers)
 [ "${#pictures[@]}" -ge 12 ] || { echo "plasma-workspace-wallpapers is needed" >&2; exit 1; }
 
-work="$(mktemp -d /tmp/gs-studio-shots.XXXXXX)"
-xvfb_pid=""
-studio_pid=""
-cleanup() {
-  [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  case "$work" in /tmp/gs-studio-shots.?*) rm -rf -- "$work" ;; esac
-}
-trap cleanup EXIT
-display=""
-for n in $(seq 393 493); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-Xvfb ":$display" -screen 0 1200x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+it_begin gs-studio-shots
+display=$(it_free_display 393 493) || it_abort "no free X display"
+it_xvfb "$display" -screen 0 1200x800x24 || it_abort "no X server"
 export DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -47,7 +31,7 @@ for p in "${pictures[@]}"; do
   named+=("$work/photos/${p##*:}.jpg")
 done
 "$studio" "${named[@]}" >"$work/studio.log" 2>&1 &
-studio_pid=$!
+it_on_exit "kill $! 2>/dev/null"
 win=""
 for _ in $(seq 100); do
   win=$(xdotool search --onlyvisible --name "Glimmerset Studio" 2>/dev/null | head -1 || true)

@@ -11,39 +11,17 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 win_build="$(cd "${1:-$root/build/win64}" && pwd)"
 studio="$win_build/bin/glimmerset-studio.exe"
 [ -f "$studio" ] || { echo "missing $studio" >&2; exit 1; }
-pictures=()
-for n in Autumn BytheWater SafeLanding ColorfulCups EveningGlow FallenLeaf Kite PastelHills Path ColdRipple Shell Volna; do
-  f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V | grep -m1 -E '/(1920x1080|1920x1200|1080x1920|2560x1600|1622x2880|720x1440)\.jpg$' || true)
-  [ -n "$f" ] || f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V | tail -1 || true)
-  [ -n "$f" ] && pictures+=("$f:$n")
-done
+# shellcheck source=../tests/support/integration_helpers.sh
+source "$root/tests/support/integration_helpers.sh"
+mapfile -t pictures < <(it_wallpapers)
 [ "${#pictures[@]}" -ge 12 ] || { echo "plasma-workspace-wallpapers is needed" >&2; exit 1; }
 
-work="$(mktemp -d /tmp/gs-studio-win-shots.XXXXXX)"
-xvfb_pid=""
-cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  case "$work" in /tmp/gs-studio-win-shots.?*) rm -rf -- "$work" ;; esac
-}
-trap cleanup EXIT
-display=""
-for n in $(seq 520 620); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-Xvfb ":$display" -screen 0 1600x1100x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+it_begin gs-studio-win-shots
+display=$(it_free_display 520 620) || it_abort "no free X display"
+it_xvfb "$display" -screen 0 1600x1100x24 || it_abort "no X server"
 export DISPLAY=":$display" LC_ALL=C.UTF-8
 
-(unset GS_WINEPREFIX; timeout 300 "$root/scripts/wine-setup" >/dev/null 2>&1) || true
-shared_prefix="$(source "$root/scripts/wine-env" && echo "$WINEPREFIX")"
-cp -a "$shared_prefix" "$work/prefix"
-rm -f "$work/prefix/wineserver"
-export GS_WINEPREFIX="$work/prefix"
-source "$root/scripts/wine-env"
-timeout 30 wineserver -p >/dev/null 2>&1 || true
-timeout 120 wine64 wineboot >/dev/null 2>&1 || true
+it_private_wine_prefix
 wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 
 mkdir -p "$work/photos"

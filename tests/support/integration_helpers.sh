@@ -162,6 +162,42 @@ mean_colour() {  # mean_colour FILE LEFT TOP RIGHT BOTTOM -> "r g b"
     sed -n -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' | head -1
 }
 
+# --- photos for screenshots ---------------------------------------------------------
+# Twelve of Debian's wallpapers (plasma-workspace-wallpapers), "PATH:NAME" a
+# line, each at a size near a screen's; fewer where the package is missing.
+it_wallpapers() {
+  local n f
+  for n in Autumn BytheWater SafeLanding ColorfulCups EveningGlow FallenLeaf Kite PastelHills Path ColdRipple Shell Volna; do
+    f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V |
+          grep -m1 -E '/(1920x1080|1920x1200|1080x1920|2560x1600|1622x2880|720x1440)\.jpg$' || true)
+    [ -n "$f" ] || f=$(ls /usr/share/wallpapers/$n/contents/images/*.jpg 2>/dev/null | sort -V | tail -1 || true)
+    [ -z "$f" ] || echo "$f:$n"
+  done
+}
+
+# --- wine ----------------------------------------------------------------------------
+# A private copy of the project's ready wine prefix in $work/prefix, made
+# with scripts/wine-setup and entered with scripts/wine-env (WINEPREFIX and
+# the rest exported), its server started and ended with the run. Needs $root.
+it_private_wine_prefix() {
+  local shared
+  (unset GS_WINEPREFIX; timeout 300 "$root/scripts/wine-setup" >/dev/null 2>&1) || true
+  shared="$(source "$root/scripts/wine-env" && echo "$WINEPREFIX")"
+  # A running server keeps registry changes in memory; end it so that the
+  # copy sees the whole registry on disk.
+  (source "$root/scripts/wine-env" && timeout 30 wineserver -k >/dev/null 2>&1; timeout 30 wineserver -w >/dev/null 2>&1) || true
+  [ -f "$shared/system.reg" ] || it_abort "no wine prefix at $shared"
+  cp -a "$shared" "$work/prefix"
+  rm -f "$work/prefix/wineserver"
+  export GS_WINEPREFIX="$work/prefix"
+  # shellcheck source=../../scripts/wine-env
+  source "$root/scripts/wine-env"
+  # The private prefix's server goes before its folder does.
+  it_on_exit 'if [ -n "${WINEPREFIX:-}" ] && [ -d "${WINEPREFIX:-}" ]; then timeout 20 wineserver -k 2>/dev/null; fi'
+  timeout 30 wineserver -p >/dev/null 2>&1 || true
+  timeout 120 wine64 wineboot >/dev/null 2>&1 || true
+}
+
 # --- a quiet sound device and a recording browser ------------------------------------------
 it_null_sound() {  # no sound card here: a null ALSA device lets melodies play silently
   printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/alsa.conf"

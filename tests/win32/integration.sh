@@ -25,8 +25,6 @@ done
 it_require Xvfb xwd convert python3 timeout
 
 it_begin gs-win32-it
-# The private prefix's server goes before its folder does.
-it_on_exit 'if [ -n "${WINEPREFIX:-}" ] && [ -d "${WINEPREFIX:-}" ]; then timeout 20 wineserver -k 2>/dev/null; fi'
 
 # --- display -----------------------------------------------------------------
 display=$(it_free_display 90 190) || it_abort "no free X display"
@@ -36,19 +34,8 @@ screen_w=1024
 screen_h=768
 
 # --- wine prefix: a private copy of the project's ready prefix -----------------
-(unset GS_WINEPREFIX; timeout 300 "$root/scripts/wine-setup" >/dev/null 2>&1) || true
-shared_prefix="$(source "$root/scripts/wine-env" && echo "$WINEPREFIX")"
-# A running server keeps registry changes in memory; end it so that the copy
-# below sees the whole registry on disk.
-(source "$root/scripts/wine-env" && timeout 30 wineserver -k >/dev/null 2>&1; timeout 30 wineserver -w >/dev/null 2>&1) || true
-[ -f "$shared_prefix/system.reg" ] || { echo "integration: no wine prefix at $shared_prefix" >&2; echo "0 passed, 1 failed"; exit 1; }
-cp -a "$shared_prefix" "$work/prefix"
-rm -f "$work/prefix/wineserver"
-export GS_WINEPREFIX="$work/prefix"
-source "$root/scripts/wine-env"
 it_null_sound
-timeout 30 wineserver -p >/dev/null 2>&1 || true
-timeout 120 wine64 wineboot >/dev/null 2>&1 || true
+it_private_wine_prefix
 
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 w() { timeout "${WAIT:-30}" wine64 "$@" 2>/dev/null | tr -d '\r'; }

@@ -28,7 +28,6 @@ done
 it_require Xvfb xwd convert xdotool xwininfo timeout
 
 it_begin gs-win32-studio-it
-it_on_exit 'if [ -n "${WINEPREFIX:-}" ] && [ -d "${WINEPREFIX:-}" ]; then timeout 20 wineserver -k 2>/dev/null; fi'
 
 display=$(it_free_display 400 499) || it_abort "no free X display"
 it_xvfb "$display" -screen 0 1024x768x24 || it_abort "no X server"
@@ -37,15 +36,7 @@ export DISPLAY=":$display"
 export LC_ALL=C.UTF-8
 
 # --- wine prefix: a private copy of the project's ready prefix -----------------
-(unset GS_WINEPREFIX; timeout 300 "$root/scripts/wine-setup" >/dev/null 2>&1) || true
-shared_prefix="$(source "$root/scripts/wine-env" && echo "$WINEPREFIX")"
-[ -f "$shared_prefix/system.reg" ] || it_abort "no wine prefix at $shared_prefix"
-cp -a "$shared_prefix" "$work/prefix"
-rm -f "$work/prefix/wineserver"
-export GS_WINEPREFIX="$work/prefix"
-source "$root/scripts/wine-env"
-timeout 30 wineserver -p >/dev/null 2>&1 || true
-timeout 120 wine64 wineboot >/dev/null 2>&1 || true
+it_private_wine_prefix
 # Windows with their frames, which the keyboard is sent to, as without a
 # window manager wine draws them itself.
 timeout 30 wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
