@@ -18,9 +18,13 @@
 #include "win32/message_loop.h"
 #include "win32/resource.h"
 #include "win32/window.h"
+#include "win32/window_support.h"
 
 namespace gs::win32 {
 namespace {
+
+using testing::Descendants;
+using testing::Placed;
 
 // --- the manifest of the built player -------------------------------------------
 
@@ -133,32 +137,6 @@ TEST(PlayerManifest, DeclaresPerMonitorV2AwarenessWithFallbacks) {
 
 // --- laying out for another DPI -----------------------------------------------------
 
-struct Placed {
-  HWND hwnd;
-  std::string cls;
-  RECT rect;     // in the parent's client coordinates
-  RECT parent;   // the parent's client area
-  bool visible;
-};
-
-BOOL CALLBACK CollectPlaced(HWND w, LPARAM lp) {
-  auto* out = reinterpret_cast<std::vector<Placed>*>(lp);
-  char cls[64] = {};
-  GetClassNameA(w, cls, sizeof cls);
-  RECT r{};
-  GetWindowRect(w, &r);
-  MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
-  RECT parent{};
-  GetClientRect(GetParent(w), &parent);
-  out->push_back({w, cls, r, parent, IsWindowVisible(w) != FALSE});
-  return TRUE;
-}
-
-std::vector<Placed> Descendants(HWND top) {
-  std::vector<Placed> all;
-  EnumChildWindows(top, CollectPlaced, reinterpret_cast<LPARAM>(&all));
-  return all;
-}
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }

@@ -37,15 +37,8 @@ class StudioPreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
-                                                       ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
-                                                       ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    dir_ = std::wstring(temp) + L"gs-studio-preview-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++serial_);
-    CreateDirectoryW(dir_.c_str(), nullptr);
+    testing::OpenCommonControls();
+    dir_ = testing::NewTempFolder(L"gs-studio-preview-");
     // Squares of 240 pixels: at natural size an eighth of a 1920-wide
     // screen, the whole height of a 1080-high one when fitted.
     for (const auto& [name, colour] : {std::pair{L"red.bmp", kRed}, {L"blue.bmp", kBlue}, {L"tile.bmp", kTile}}) {
@@ -122,7 +115,6 @@ class StudioPreviewTest : public ::testing::Test {
     return out;
   }
 
-  static inline int serial_ = 0;
   std::wstring dir_;
   std::vector<std::wstring> paths_;
   std::unique_ptr<StudioWindow> window_;

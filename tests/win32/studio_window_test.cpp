@@ -50,15 +50,8 @@ class StudioWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::CanMakeWindows()) GTEST_SKIP() << "no display to make windows on";
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
-                                                       ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES |
-                                                       ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    dir_ = std::wstring(temp) + L"gs-studio-window-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++serial_);
-    CreateDirectoryW(dir_.c_str(), nullptr);
+    testing::OpenCommonControls();
+    dir_ = testing::NewTempFolder(L"gs-studio-window-");
     // The names are in Greek and Japanese: the drop passes UTF-16 names.
     const wchar_t* names[] = {L"a.bmp", L"b \u03a9.bmp", L"c \u6771\u4eac.bmp", L"d.bmp", L"e.bmp", L"f.bmp"};
     for (int i = 0; i < 6; ++i) {
@@ -144,7 +137,6 @@ class StudioWindowTest : public ::testing::Test {
     if (let_go) SendMessageW(window_->Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   }
 
-  static inline int serial_ = 0;
   std::wstring dir_;
   std::vector<std::wstring> paths_;
   std::unique_ptr<StudioWindow> window_;
@@ -489,32 +481,6 @@ TEST_F(StudioWindowTest, MelodiesAreListedInOrderAndMovedAndRemovedWithTheirButt
 
 // --- the layout at 96 and 144 DPI ---------------------------------------------------
 
-struct Placed {
-  HWND hwnd;
-  std::string cls;
-  RECT rect;    // in the parent's client coordinates
-  RECT parent;  // the parent's client area
-};
-
-BOOL CALLBACK CollectPlaced(HWND w, LPARAM lp) {
-  auto* out = reinterpret_cast<std::vector<Placed>*>(lp);
-  char cls[64] = {};
-  GetClassNameA(w, cls, sizeof cls);
-  RECT r{};
-  GetWindowRect(w, &r);
-  MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
-  RECT parent{};
-  GetClientRect(GetParent(w), &parent);
-  out->push_back({w, cls, r, parent});
-  return TRUE;
-}
-
-std::vector<Placed> Descendants(HWND top) {
-  std::vector<Placed> all;
-  EnumChildWindows(top, CollectPlaced, reinterpret_cast<LPARAM>(&all));
-  return all;
-}
-
 int FontPixels(HWND control) {
   auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
   LOGFONTW lf{};
@@ -538,7 +504,7 @@ TEST_F(StudioWindowTest, TheSettingsPageAndTheThumbnailsAreLaidOutAfreshAt144And
   const UINT start = window_->Dpi();
   if (start != kDesignDpi) MoveToDpi(window_->Hwnd(), start, kDesignDpi);
   ASSERT_EQ(window_->Dpi(), kDesignDpi);
-  const std::vector<Placed> at96 = Descendants(page);
+  const std::vector<testing::Placed> at96 = testing::Descendants(page);
   ASSERT_GT(at96.size(), 40u);
   int w = 0, h = 0;
   auto icon_size = [&] {
@@ -566,11 +532,11 @@ TEST_F(StudioWindowTest, TheSettingsPageAndTheThumbnailsAreLaidOutAfreshAt144And
   MoveToDpi(window_->Hwnd(), kDesignDpi, 144);
   EXPECT_EQ(window_->Dpi(), 144u);
   EXPECT_EQ(window_->Panel().Dpi(), 144u);
-  const std::vector<Placed> at144 = Descendants(page);
+  const std::vector<testing::Placed> at144 = testing::Descendants(page);
   ASSERT_EQ(at144.size(), at96.size());
   for (std::size_t i = 0; i < at96.size(); ++i) {
-    const Placed& b = at96[i];
-    const Placed& a = at144[i];
+    const testing::Placed& b = at96[i];
+    const testing::Placed& a = at144[i];
     ASSERT_EQ(b.hwnd, a.hwnd);
     // The effect list shows no column headers: its header control is never
     // seen, and is as wide as the column, which the panel sizes itself.
@@ -635,7 +601,7 @@ TEST_F(StudioWindowTest, TheSettingsPageAndTheThumbnailsAreLaidOutAfreshAt144And
   EXPECT_TRUE(ph == pw * 1080 / 1920 || pw == ph * 1920 / 1080) << pw << " x " << ph;
 
   MoveToDpi(window_->Hwnd(), 144, kDesignDpi);
-  const std::vector<Placed> back = Descendants(page);
+  const std::vector<testing::Placed> back = testing::Descendants(page);
   for (std::size_t i = 0; i < at96.size(); ++i) {
     EXPECT_TRUE(std::abs(back[i].rect.left - at96[i].rect.left) <= 1 &&
                 std::abs(back[i].rect.top - at96[i].rect.top) <= 1 &&

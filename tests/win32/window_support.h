@@ -4,6 +4,8 @@
 // user's change would notify it.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +63,53 @@ inline HWND ControlById(HWND parent, int id) {
 inline void Notify(HWND control, WORD code) {
   SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
                reinterpret_cast<LPARAM>(control));
+}
+
+// The common controls the windows under test are made of.
+inline void OpenCommonControls() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
+                                                     ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
+}
+
+// A new folder in the temporary folder, named `prefix`, the process and a
+// count, so that tests side by side never share one.
+inline std::wstring NewTempFolder(const std::wstring& prefix) {
+  static int serial = 0;
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring dir =
+      std::wstring(temp) + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+  CreateDirectoryW(dir.c_str(), nullptr);
+  return dir;
+}
+
+// A window's descendants where they are: for the layout tests at each DPI.
+struct Placed {
+  HWND hwnd;
+  std::string cls;
+  RECT rect;    // in the parent's client coordinates
+  RECT parent;  // the parent's client area
+  bool visible;
+};
+
+inline BOOL CALLBACK CollectPlaced(HWND w, LPARAM lp) {
+  auto* out = reinterpret_cast<std::vector<Placed>*>(lp);
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  RECT r{};
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+  RECT parent{};
+  GetClientRect(GetParent(w), &parent);
+  out->push_back({w, cls, r, parent, IsWindowVisible(w) != FALSE});
+  return TRUE;
+}
+
+inline std::vector<Placed> Descendants(HWND top) {
+  std::vector<Placed> all;
+  EnumChildWindows(top, CollectPlaced, reinterpret_cast<LPARAM>(&all));
+  return all;
 }
 
 }  // namespace gs::win32::testing
