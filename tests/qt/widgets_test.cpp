@@ -144,14 +144,18 @@ TEST_F(Widgets, AChangeOutsideATransitionIsPresentedByTheEventLoop) {
 
 // A windowed run's platform with its events logged and the media loader
 // over its gate: where the tests of the recorded media calls start.
+// `folders`: where the media module is looked for.
 struct MediaRig {
-  MediaRig() { p.SetEvents(&log); }
+  explicit MediaRig(std::vector<std::string> folders = MediaModuleFolders())
+      : media{p.Gate(), panel, std::move(folders)} {
+    p.SetEvents(&log);
+  }
   ~MediaRig() { p.SetEvents(nullptr); }
   QtPlatform p{Options{RunMode::Window, "unused.scr", 0}};
   EventLog log;
   QWidget parent;
   QtVideoPanel panel{&parent};
-  ModuleMedia media{p.Gate(), panel, MediaModuleFolders()};
+  ModuleMedia media;
 };
 
 class Platform : public Widgets {
@@ -419,12 +423,8 @@ TEST_F(Platform, AVideoOpenedBeforeTheFirstPictureFollowsTheRecordedCalls) {
 // Without the module the recorded melody never opens: its play fails once
 // the picture is on screen, and nothing is left open.
 TEST_F(Platform, AMelodyRecordedWithoutTheModuleFailsAfterTheFirstPicture) {
-  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
-  EventLog log;
-  p.SetEvents(&log);
-  QWidget parent;
-  QtVideoPanel panel(&parent);
-  ModuleMedia media(p.Gate(), panel, {dir_.path().toStdString()});
+  MediaRig rig({dir_.path().toStdString()});
+  auto& [p, log, parent, panel, media] = rig;
   media.SetFileName(WriteWav(dir_.path()));
   media.Open();
   media.Play();
@@ -442,7 +442,6 @@ TEST_F(Platform, AMelodyRecordedWithoutTheModuleFailsAfterTheFirstPicture) {
   // From then on nothing opens, at once.
   EXPECT_THROW(media.Open(), platform::MediaError);
   EXPECT_THROW(media.Play(), platform::MediaError);
-  p.SetEvents(nullptr);
 }
 
 struct AddressCase {
@@ -795,12 +794,8 @@ TEST_F(Platform, TheSoundLibrariesComplaintsAreSaidOnce) {
 // A missing module is said once: at the replay of the melody recorded
 // before the first picture, and not again at the melodies after it.
 TEST_F(Platform, AMissingMediaModuleIsSaidOnce) {
-  QtPlatform p(Options{RunMode::Window, "unused.scr", 0});
-  EventLog log;
-  p.SetEvents(&log);
-  QWidget parent;
-  QtVideoPanel panel(&parent);
-  ModuleMedia media(p.Gate(), panel, {dir_.path().toStdString()});
+  MediaRig rig({dir_.path().toStdString()});
+  auto& [p, log, parent, panel, media] = rig;
   const std::string said = StandardErrorOf(dir_.path(), [&] {
     media.SetFileName(WriteWav(dir_.path()));
     media.Open();
@@ -814,7 +809,6 @@ TEST_F(Platform, AMissingMediaModuleIsSaidOnce) {
   EXPECT_EQ(Lines(said, "glimmerset-player: no melodies or videos:"), 1) << said;
   EXPECT_EQ(Lines(said, "glimmerset-media.so"), 1) << said;
   EXPECT_EQ(log.media, std::vector<platform::MediaResult>{platform::MediaResult::Failed});
-  p.SetEvents(nullptr);
 }
 
 }  // namespace
