@@ -1,6 +1,8 @@
 // Reading every picture format an author brings into 8-bit RGBA with its
 // colour profile and orientation. The size is always checked from the
 // header before a decoder allocates the pixels.
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -218,8 +220,13 @@ bool PngRun(PngReader& r, bool header_only, Raster& out, std::vector<png_bytep>&
     const bool has_gamma = png_get_gAMA(r.png, r.info, &gamma) != 0;
     const bool has_chrm = png_get_cHRM(r.png, r.info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
     const bool srgb_gamma = !has_gamma || (gamma > 0.4500 && gamma < 0.4600);
-    if (has_gamma && gamma > 0 && (!srgb_gamma || has_chrm))
-      out.icc = RgbProfile(gamma, has_chrm ? c : nullptr);
+    // Writers that leave the sRGB chunk out write its stand-ins instead,
+    // gamma 45455 with sRGB's own chromaticities (as the PNG standard asks
+    // of them): that pair is sRGB, not a picture in another space.
+    static constexpr double kSrgbChromaticities[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    const bool srgb_chrm =
+        !has_chrm || std::equal(c, c + 8, kSrgbChromaticities, [](double a, double b) { return std::abs(a - b) < 0.001; });
+    if (has_gamma && gamma > 0 && !(srgb_gamma && srgb_chrm)) out.icc = RgbProfile(gamma, has_chrm ? c : nullptr);
   }
   png_set_expand(r.png);
   png_set_strip_16(r.png);

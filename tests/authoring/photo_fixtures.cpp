@@ -97,11 +97,17 @@ Bytes WithProfile(const Bytes& jpeg, const Bytes& profile) {
   return AfterSoi(jpeg, segments);
 }
 
-Bytes WithGamma(const Bytes& png, std::uint32_t gamma) {
+Bytes WithGamma(const Bytes& png, std::uint32_t gamma, const std::vector<std::uint32_t>& chromaticities) {
   // After the signature (8) and the header chunk (25).
   Bytes body;
   Put32(body, gamma);
-  const Bytes chunk = Chunk("gAMA", body);
+  Bytes chunk = Chunk("gAMA", body);
+  if (!chromaticities.empty()) {
+    Bytes c;
+    for (std::uint32_t v : chromaticities) Put32(c, v);
+    const Bytes chrm = Chunk("cHRM", c);
+    chunk.insert(chunk.end(), chrm.begin(), chrm.end());
+  }
   Bytes out(png.begin(), png.begin() + 33);
   out.insert(out.end(), chunk.begin(), chunk.end());
   out.insert(out.end(), png.begin() + 33, png.end());

@@ -26,8 +26,10 @@ Bytes Png(const authoring::Raster& r);
 Bytes WithOrientation(const Bytes& jpeg, int orientation);
 // The JPEG with `profile` in APP2 ICC_PROFILE segments.
 Bytes WithProfile(const Bytes& jpeg, const Bytes& profile);
-// The PNG with a gAMA chunk of `gamma` (100000 = 1.0) before its data.
-Bytes WithGamma(const Bytes& png, std::uint32_t gamma);
+// The PNG with a gAMA chunk of `gamma` (100000 = 1.0) before its data, and
+// a cHRM chunk of `chromaticities` (white x, y, red, green, blue x, y, in
+// 100000ths) when given.
+Bytes WithGamma(const Bytes& png, std::uint32_t gamma, const std::vector<std::uint32_t>& chromaticities = {});
 // The PNG's header claiming another size; no pixel data follows.
 Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height);
 

@@ -181,8 +181,19 @@ TEST_F(Prepare, PngGammaBecomesSrgb) {
   const PreparedPicture p = PreparePicture(linear, "png", {});
   ASSERT_TRUE(p.changed);
   EXPECT_TRUE(Near(At(Decoded(p), 4, 4), 0xBCBCBC, 1)) << std::hex << At(Decoded(p), 4, 4);
-  // 2.2 (45455), as nearly every PNG says, is taken as sRGB.
-  EXPECT_FALSE(PreparePicture(WithGamma(Png(Halves(8, 8, 0x808080, 0x808080)), 45455), "png", {}).changed);
+  // 2.2 (45455), as nearly every PNG says, is taken as sRGB, also beside
+  // sRGB's chromaticities (what ImageMagick writes instead of the sRGB
+  // chunk); beside Adobe RGB's primaries it is not.
+  const Bytes grey = Png(Halves(8, 8, 0x808080, 0x808080));
+  EXPECT_FALSE(PreparePicture(WithGamma(grey, 45455), "png", {}).changed);
+  const std::vector<std::uint32_t> srgb = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+  EXPECT_FALSE(PreparePicture(WithGamma(grey, 45455, srgb), "png", {}).changed);
+  std::vector<std::uint32_t> adobe = srgb;
+  adobe[4] = 21000;
+  adobe[5] = 71000;
+  const PreparedPicture wide = PreparePicture(WithGamma(Png(Halves(8, 8, 0x30C030, 0x30C030)), 45455, adobe), "png", {});
+  ASSERT_TRUE(wide.changed);
+  EXPECT_TRUE(wide.colour_converted);
 }
 
 // An AVIF naming Display P3 by code points in its colour box (primaries 12,
