@@ -37,8 +37,14 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& xs
   Options o;
   bool mode_given = false;
   auto set_mode = [&](RunMode mode, const std::string& option) {
-    if (mode_given && o.mode != mode) throw OptionsError{option + " cannot be combined with another mode"};
-    o.mode = mode;
+    // A host's preview pane adds its window to the entry's -root, as
+    // xscreensaver-settings does: the window wins, as it does for
+    // xscreensaver's own modules.
+    const bool root_and_window = (o.mode == RunMode::Root && mode == RunMode::Embedded) ||
+                                 (o.mode == RunMode::Embedded && mode == RunMode::Root);
+    if (mode_given && o.mode != mode && !root_and_window)
+      throw OptionsError{option + " cannot be combined with another mode"};
+    o.mode = mode_given && root_and_window ? RunMode::Embedded : mode;
     mode_given = true;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {

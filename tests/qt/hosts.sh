@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux player inside the real screen-saver hosts it is made for, on an
 # Xvfb with two screens: xscreensaver (one player per screen, ended with
-# SIGTERM on -cycle and -deactivate) and xsecurelock (one saver on the
+# SIGTERM on -cycle and -deactivate), the preview pane of
+# xscreensaver-settings, and xsecurelock (one saver on the
 # default screen, reset with SIGUSR1 when its prompt closes). Each must show
 # the saver's picture, end its players when the host says so, leave nothing
 # in the temporary folders and open no address: the host, not the player,
@@ -23,7 +24,7 @@ build="$(cd "${1:-$root/build/native}" && pwd)"
 for f in "$build/bin/glimmerset-player" "$build/bin/glimmerset"; do
   [ -x "$f" ] || it_abort "missing $f"
 done
-it_require Xvfb xwd convert python3 timeout setpriv xscreensaver xscreensaver-command xsecurelock pgrep
+it_require Xvfb xwd xwininfo xdotool convert python3 timeout setpriv xscreensaver xscreensaver-command xscreensaver-settings xsecurelock pgrep
 
 it_begin gs-hosts
 chmod 755 "$work"
@@ -145,6 +146,40 @@ xss_command -deactivate || true
 check "xscreensaver: after -deactivate the players are gone" wait_for 15 no_players
 check "  ...and nothing stays in the temporary folder" temp_clean
 check "  ...and no address was opened" nothing_opened_after
+
+# --- xscreensaver-settings ---------------------------------------------------------------
+# Its preview pane runs the selected entry's line with --window-id added
+# (and XSCREENSAVER_WINDOW set). The pointer over the pane is the settings
+# window's own; when the settings end, so does the preview.
+xss timeout 300 xscreensaver-settings >"$work/xscreensaver-settings.log" 2>&1 &
+settings_pid=$!
+started+=("$settings_pid")
+pane_geometry() {  # prints X Y W H of the preview pane on screen 0
+  xwininfo -display ":$display.0" -root -tree 2>/dev/null | sed -n -E \
+    's/.*"XScreenSaver Settings Preview".* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\3 \4 \1 \2/p' |
+    head -1
+}
+pane_is() {  # pane_is FILE R G B: the part of the pane on the screen
+  local x y w h
+  read -r x y w h < <(pane_geometry) || return 1
+  [ -n "$h" ] || return 1
+  area_is "$1" $((x + 2)) $((y + 2)) $(( (x + w < w0 ? x + w : w0) - 3 )) $(( (y + h < h0 ? y + h : h0) - 3 )) "$2" "$3" "$4"
+}
+check "xscreensaver-settings: its preview pane shows the saver" \
+  shot_becomes 20 "$work/settings.png" ":$display.0" pane_is 200 40 40
+preview_player=$(players)
+read -r px py pw ph < <(pane_geometry) || true
+DISPLAY=":$display.0" xdotool mousemove $((${px:-0} + 20)) $((${py:-0} + 20)) 2>/dev/null || true
+sleep 0.3
+DISPLAY=":$display.0" xdotool mousemove $((${px:-0} + 60)) $((${py:-0} + 50)) click 1 2>/dev/null || true
+same_preview() { [ -n "$preview_player" ] && [ "$(players)" = "$preview_player" ]; }
+check "  ...and a move and a click over the pane leave it running" holds_for 1 same_preview
+# As a session's end ends it ($! is the shell that started it).
+pkill -TERM -u "$uid" -f '^xscreensaver-settings' || true
+wait "$settings_pid" 2>/dev/null || true
+check "  ...and when the settings end, the preview ends" wait_for 10 no_players
+check "  ...leaving nothing in the temporary folder" temp_clean
+check "  ...and opening no address" nothing_opened_after
 xss_command -exit || true
 ended_xss() { ! kill -0 "$xss_pid" 2>/dev/null; }
 wait_for 10 ended_xss || kill "$xss_pid" 2>/dev/null || true

@@ -34,6 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{{"-window-id", "42", "show.scr"}, "", RunMode::Embedded, 42, {"/s"}},
                       OptionsCase{{"--root", "show.scr"}, "", RunMode::Root, 0, {"/s"}},
                       OptionsCase{{"-root", "show.scr"}, "0x400007", RunMode::Embedded, 0x400007, {"/s"}},
+                      // xscreensaver-settings' preview: the entry's line with its window added.
+                      OptionsCase{{"--root", "show.scr", "--window-id", "0x400EE5"}, "0x400EE5", RunMode::Embedded,
+                                  0x400EE5, {"/s"}},
+                      OptionsCase{{"-window-id", "42", "-root", "show.scr"}, "", RunMode::Embedded, 42, {"/s"}},
                       OptionsCase{{"show.scr"}, "0x400007", RunMode::Embedded, 0x400007, {"/s"}},
                       OptionsCase{{"--window", "show.scr"}, "0x400007", RunMode::Window, 0, {"/s"}},
                       OptionsCase{{"show.scr"}, "garbage", RunMode::FullScreen, 0, {"/s"}}));
@@ -50,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadOptions,
                                            std::vector<std::string>{"--window-id", "12ab", "show.scr"},
                                            std::vector<std::string>{"--preview-in"},
                                            std::vector<std::string>{"--window", "--config", "show.scr"},
+                                           std::vector<std::string>{"--window", "--window-id", "42", "show.scr"},
+                                           std::vector<std::string>{"--root", "--preview-in", "42", "show.scr"},
                                            std::vector<std::string>{"--fullscreen", "show.scr"},
                                            std::vector<std::string>{"a.scr", "b.scr"}));
 
