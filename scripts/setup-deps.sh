@@ -14,7 +14,7 @@ packages=(
   qt6-svg-dev libwmf-dev libemf2svg-dev fonts-urw-base35
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   timgm6mb-soundfont xdotool x11-utils
-  xscreensaver xsecurelock procps
+  xscreensaver xsecurelock procps openbox
   zip unzip
   lintian desktop-file-utils xdg-utils
 )

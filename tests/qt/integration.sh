@@ -22,7 +22,7 @@ helper="$build/bin/gs_x11_helper"
 for f in "$player" "$tool" "$helper"; do
   [ -x "$f" ] || it_abort "missing $f"
 done
-it_require Xvfb xwd xwininfo convert xdotool python3 timeout cmp gst-launch-1.0
+it_require Xvfb xwd xwininfo xprop convert xdotool openbox python3 timeout cmp gst-launch-1.0
 
 it_begin gs-qt-it
 
@@ -576,6 +576,65 @@ if "$build/bin/gs_qt_metafile_fixtures" "$work"; then
   player=$player_with_module
 else
   failed=$((failed + 1)); echo "FAIL metafile pictures: the fixtures cannot be written"
+fi
+
+# --- a window under a window manager ------------------------------------------------------
+# The user drags the frame's corner with the mouse and closes the window
+# with its close button, both openbox's: the picture (4:3, fitted, over a
+# white background) is laid out again for the size the window manager gave.
+wm=$(it_free_display $((display + 2)) 299 || true)
+if [ -n "$wm" ] && it_xvfb "$wm" -screen 0 ${screen_w}x${screen_h}x24; then
+  wm_xvfb=$xvfb_pid
+  DISPLAY=":$wm" openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  started+=("$wm_pid")
+  pack -o "$work/fit.scr" --title "GS Fit" --display fit --gradient 1 --color1 FFFFFF --color2 FFFFFF \
+    --seconds 60 --effects none --mute "$c/red.bmp"
+  # Only a managed window has a frame: wait for openbox before the player.
+  managed() { DISPLAY=":$wm" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for 10 managed || note "openbox did not start: $(tail -3 "$work/openbox.log")"
+  DISPLAY=":$wm" start --window "$work/fit.scr"
+  wm_win=$(DISPLAY=":$wm" wait_window "GS Fit" || true)
+  client() {  # prints X Y W H of the window's inside, on the screen
+    DISPLAY=":$wm" xwininfo -id "$wm_win" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+  }
+  fitted_in_window() {  # the picture as tall as the window, centred, white beside it
+    local x y w h pw left
+    read -r x y w h < <(client)
+    # Made wider than the picture's 4:3, with room beside it.
+    [ "${h:-0}" -gt 0 ] && [ "$w" -lt "$before_w" ] && [ $((w * 3)) -gt $((h * 4 + 30)) ] ||
+      { echo "  window ${w}x$h"; return 1; }
+    shot "$work/wm.png" ":$wm"
+    pw=$((h * 4 / 3))
+    left=$((x + (w - pw) / 2))
+    area_is "$work/wm.png" $((left + 3)) $((y + 3)) $((left + pw - 4)) $((y + h - 4)) 200 40 40 &&
+      points_are "$work/wm.png" 255 255 255 "$((x + 1)) $((y + h / 2))" "$((x + w - 2)) $((y + h / 2))"
+  }
+  read -r wx wy before_w wh < <(client) || true
+  check "--window under a window manager: a window in a frame" test -n "$wm_win" -a "${before_w:-0}" -gt 0
+  if [ "${before_w:-0}" -gt 0 ]; then
+    # The frame's corner grip lies just below the inside's lower right corner.
+    gx=$((wx + before_w - 10)) gy=$((wy + wh + 2))
+    DISPLAY=":$wm" xdotool mousemove "$gx" "$gy" mousedown 1 2>/dev/null || true
+    for step in 1 2 3 4 5 6 7 8; do
+      DISPLAY=":$wm" xdotool mousemove $((gx - step * 10)) $((gy - step * 30)) 2>/dev/null || true
+      sleep 0.05
+    done
+    DISPLAY=":$wm" xdotool mouseup 1 2>/dev/null || true
+    fitted_becomes() { wait_for 20 fitted_in_window || fitted_in_window; }
+    check "  ...dragged smaller by its corner, the picture is fitted to the new size" fitted_becomes
+    check "  ...and runs on" running
+    read -r wx wy ww wh < <(client) || true
+    DISPLAY=":$wm" xdotool mousemove $((wx + ww - 10)) $((wy - 10)) click 1 2>/dev/null || true
+    check "  ...and its close button ends it, with status 0" ended_ok
+    check "  ...leaving nothing in the temporary folder" temp_clean
+  fi
+  stop
+  kill "$wm_pid" 2>/dev/null || true
+  { kill "$wm_xvfb"; wait "$wm_xvfb"; } 2>/dev/null || true
+else
+  failed=$((failed + 1)); echo "FAIL a window under a window manager: no free X display"
 fi
 
 # --- xscreensaver's programs line ----------------------------------------------------------
