@@ -3,7 +3,9 @@
 // made sRGB; each must refuse it with PictureError or return a picture the
 // player shows, inside the box. Seeds: fuzz/corpus/photos, one 24 x 16
 // gradient made with ImageMagick (convert -size 24x16 gradient:orange-teal)
-// and converted with cwebp, heif-enc, cjxl and convert.
+// and converted with cwebp, heif-enc, cjxl and convert, and progressive
+// JPEGs larger than the box (cjpeg -progressive, 4:2:0, 4:4:4 with restart
+// markers, grey), which are read at reduced scales into packed blocks.
 #include <cstdint>
 #include <cstdlib>
 #include <span>

@@ -2,14 +2,20 @@
 // colour profile and orientation. The size is always checked from the
 // header before a decoder allocates the pixels.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <png.h>
 
 #include "authoring/prepare.h"
@@ -17,6 +23,7 @@
 #include "imaging/error.h"
 #include "imaging/jpeg.h"
 #include "imaging/picture.h"
+#include "imaging/png.h"
 
 #ifdef GS_HAVE_WEBP
 #include <webp/decode.h>
@@ -58,16 +65,210 @@ bool AnyTransparent(const Raster& r) {
 
 // ---- JPEG ---------------------------------------------------------------
 
+// A progressive JPEG is read scan by scan into a buffer holding all 64
+// coefficients of every block before any pixel comes out: 88 MB for a
+// 5120 x 2880 photo without chroma subsampling. At a reduced scale the
+// inverse DCT reads only some of them (at 3/8 the 3 x 3 lowest), so the
+// buffer below keeps those and, of the others, only whether they are
+// nonzero, which is all that the refinement scans need of them to parse
+// their data. The library still sees whole blocks: the rows it asks for
+// are unpacked into a window of full blocks, packed again when it moves
+// on. Its memory manager is the documented way in: the coefficient
+// controller asks it for these arrays and for every band of their rows.
+struct PackedBlocks {
+  JDIMENSION blocks_per_row = 0, rows = 0, max_access = 0;
+  int component = 0;
+  int kept = 64;                  // coefficients kept a block
+  const std::uint8_t* positions = nullptr;  // their natural-order positions
+  std::uint64_t kept_mask = ~0ull;
+  JCOEF* values = nullptr;           // `kept` a block
+  std::uint64_t* nonzero = nullptr;  // a block's others that are nonzero
+  JBLOCKARRAY window = nullptr;
+  JDIMENSION first = 0, count = 0;
+  bool whole = false;  // the window's blocks are complete, not only the kept
+  bool dirty = false;
+};
+
+struct CoefficientStore {
+  // Per component, as libjpeg asks for the arrays in component order.
+  std::uint8_t positions[MAX_COMPONENTS][DCTSIZE2] = {};
+  int kept[MAX_COMPONENTS] = {};
+  std::uint64_t kept_mask[MAX_COMPONENTS] = {};
+  PackedBlocks* arrays[MAX_COMPONENTS] = {};
+  int requested = 0;
+  jvirt_barray_ptr (*request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
+  void (*realize)(j_common_ptr) = nullptr;
+  JBLOCKARRAY (*access)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
+};
+
 struct JpegReader {
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr errors{};
   std::jmp_buf jump{};
   char message[JMSG_LENGTH_MAX] = {};
   bool created = false;
+  CoefficientStore store;
   ~JpegReader() {
     if (created) jpeg_destroy_decompress(&cinfo);
   }
 };
+
+CoefficientStore& StoreOf(j_common_ptr cinfo) { return static_cast<JpegReader*>(cinfo->client_data)->store; }
+
+// The rows (and, for the width, columns) of a block's coefficients that
+// libjpeg-turbo's inverse DCT of each output size reads: its reduced
+// transforms of 2 and 4 skip some rows, the others take the lowest ones.
+std::uint8_t RowsRead(int size, std::uint8_t* rows) {
+  static constexpr std::uint8_t kSkipping2[] = {0, 1, 3, 5, 7}, kSkipping4[] = {0, 1, 2, 3, 5, 6, 7};
+  if (size == 2) return static_cast<std::uint8_t>(std::copy(std::begin(kSkipping2), std::end(kSkipping2), rows) - rows);
+  if (size == 4) return static_cast<std::uint8_t>(std::copy(std::begin(kSkipping4), std::end(kSkipping4), rows) - rows);
+  const int n = size >= 1 && size < DCTSIZE ? size : DCTSIZE;
+  for (int i = 0; i < n; ++i) rows[i] = static_cast<std::uint8_t>(i);
+  return static_cast<std::uint8_t>(n);
+}
+
+void Unpack(PackedBlocks& a, bool whole) {
+  for (JDIMENSION r = 0; r < a.count; ++r) {
+    const std::size_t at = static_cast<std::size_t>(a.first + r) * a.blocks_per_row;
+    const JCOEF* v = a.values + at * static_cast<std::size_t>(a.kept);
+    JBLOCKROW row = a.window[r];
+    for (JDIMENSION b = 0; b < a.blocks_per_row; ++b, v += a.kept) {
+      JCOEF* block = row[b];
+      if (whole) std::memset(block, 0, sizeof(JBLOCK));
+      for (int i = 0; i < a.kept; ++i) block[a.positions[i]] = v[i];
+      // Any nonzero value serves: only the kept ones reach the pixels.
+      if (whole)
+        for (std::uint64_t bits = a.nonzero[at + b]; bits; bits &= bits - 1) block[std::countr_zero(bits)] = 1;
+    }
+  }
+  a.whole = whole;
+}
+
+std::uint64_t NonzeroBits(const JCOEF* block) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  for (int k = 0; k < DCTSIZE2; k += 8) {
+    const __m128i zero = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), _mm_setzero_si128());
+    bits |= static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(zero, zero)) & 0xFF) << k;
+  }
+#else
+  for (int k = 0; k < DCTSIZE2; ++k) bits |= static_cast<std::uint64_t>(block[k] != 0) << k;
+#endif
+  return bits;
+}
+
+void Pack(PackedBlocks& a) {
+  for (JDIMENSION r = 0; r < a.count; ++r) {
+    const std::size_t at = static_cast<std::size_t>(a.first + r) * a.blocks_per_row;
+    JCOEF* v = a.values + at * static_cast<std::size_t>(a.kept);
+    JBLOCKROW row = a.window[r];
+    for (JDIMENSION b = 0; b < a.blocks_per_row; ++b, v += a.kept) {
+      const JCOEF* block = row[b];
+      for (int i = 0; i < a.kept; ++i) v[i] = block[a.positions[i]];
+      a.nonzero[at + b] = NonzeroBits(block) & ~a.kept_mask;
+    }
+  }
+  a.dirty = false;
+}
+
+jvirt_barray_ptr RequestPacked(j_common_ptr cinfo, int pool, boolean pre_zero, JDIMENSION blocks_per_row,
+                               JDIMENSION rows, JDIMENSION max_access) {
+  CoefficientStore& s = StoreOf(cinfo);
+  // Only the coefficient controller asks for block arrays while decoding,
+  // one for each component; anything else gets the library's own.
+  if (pool != JPOOL_IMAGE || s.requested >= MAX_COMPONENTS)
+    return s.request(cinfo, pool, pre_zero, blocks_per_row, rows, max_access);
+  auto* a = static_cast<PackedBlocks*>((*cinfo->mem->alloc_small)(cinfo, pool, sizeof(PackedBlocks)));
+  new (a) PackedBlocks;
+  a->component = s.requested;
+  a->blocks_per_row = blocks_per_row;
+  a->rows = rows;
+  a->max_access = max_access;
+  a->kept = s.kept[a->component];
+  a->positions = s.positions[a->component];
+  a->kept_mask = s.kept_mask[a->component];
+  s.arrays[s.requested++] = a;
+  return reinterpret_cast<jvirt_barray_ptr>(a);
+}
+
+void RealizePacked(j_common_ptr cinfo) {
+  CoefficientStore& s = StoreOf(cinfo);
+  s.realize(cinfo);
+  for (int c = 0; c < s.requested; ++c) {
+    PackedBlocks& a = *s.arrays[c];
+    if (a.values) continue;
+    const std::size_t blocks = static_cast<std::size_t>(a.rows) * a.blocks_per_row;
+    a.values = static_cast<JCOEF*>(
+        (*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, blocks * static_cast<std::size_t>(a.kept) * sizeof(JCOEF)));
+    a.nonzero =
+        static_cast<std::uint64_t*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, blocks * sizeof(std::uint64_t)));
+    std::memset(a.values, 0, blocks * static_cast<std::size_t>(a.kept) * sizeof(JCOEF));
+    std::memset(a.nonzero, 0, blocks * sizeof(std::uint64_t));
+    a.window = (*cinfo->mem->alloc_barray)(cinfo, JPOOL_IMAGE, a.blocks_per_row, a.max_access);
+  }
+}
+
+JBLOCKARRAY AccessPacked(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION rows,
+                         boolean writable) {
+  const CoefficientStore& s = StoreOf(cinfo);
+  if (std::find(s.arrays, s.arrays + s.requested, reinterpret_cast<PackedBlocks*>(array)) == s.arrays + s.requested)
+    return s.access(cinfo, array, start, rows, writable);
+  auto& a = *reinterpret_cast<PackedBlocks*>(array);
+  if (!a.values || rows > a.max_access || start >= a.rows || rows > a.rows - start) {
+    ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    return nullptr;
+  }
+  // Reading for the pixels needs only the kept coefficients; writing (the
+  // scans) needs whole blocks.
+  const bool whole = writable || a.whole;
+  if (start < a.first || start + rows > a.first + a.count || (whole && !a.whole)) {
+    if (a.dirty) Pack(a);
+    a.first = start;
+    a.count = std::min(a.max_access, a.rows - start);
+    Unpack(a, whole);
+  }
+  if (writable) a.dirty = true;
+  return a.window + (start - a.first);
+}
+
+// Installs the packed buffer where it saves memory: a progressive file read
+// at a scale whose transforms read at most 36 of a block's coefficients.
+// The output sizes are known once the scale is set.
+void PackCoefficients(JpegReader& r) {
+  jpeg_decompress_struct& cinfo = r.cinfo;
+  if (!cinfo.progressive_mode || cinfo.num_components > MAX_COMPONENTS) return;
+  jpeg_calc_output_dimensions(&cinfo);
+  CoefficientStore& s = r.store;
+  int largest = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    std::uint8_t rows[DCTSIZE], columns[DCTSIZE];
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+#if JPEG_LIB_VERSION >= 70
+    const int nr = RowsRead(comp.DCT_v_scaled_size, rows), nc = RowsRead(comp.DCT_h_scaled_size, columns);
+#else
+    const int nr = RowsRead(comp.DCT_scaled_size, rows), nc = RowsRead(comp.DCT_scaled_size, columns);
+#endif
+    s.kept[c] = 0;
+    s.kept_mask[c] = 0;
+    for (int i = 0; i < nr; ++i)
+      for (int j = 0; j < nc; ++j) {
+        const int at = rows[i] * DCTSIZE + columns[j];
+        s.positions[c][s.kept[c]++] = static_cast<std::uint8_t>(at);
+        s.kept_mask[c] |= std::uint64_t{1} << at;
+      }
+    largest = std::max(largest, s.kept[c]);
+  }
+  if (largest > 36) return;
+  // Smoothing estimates missing coefficients of a file cut short from its
+  // neighbours' others; a complete file is never smoothed.
+  cinfo.do_block_smoothing = FALSE;
+  s.request = cinfo.mem->request_virt_barray;
+  s.realize = cinfo.mem->realize_virt_arrays;
+  s.access = cinfo.mem->access_virt_barray;
+  cinfo.mem->request_virt_barray = RequestPacked;
+  cinfo.mem->realize_virt_arrays = RealizePacked;
+  cinfo.mem->access_virt_barray = AccessPacked;
+}
 
 [[noreturn]] void JpegError(j_common_ptr cinfo) {
   auto* r = static_cast<JpegReader*>(cinfo->client_data);
@@ -118,6 +319,7 @@ bool JpegRun(JpegReader& r, std::span<const std::uint8_t> bytes, bool header_onl
       }
     }
   }
+  PackCoefficients(r);
   jpeg_start_decompress(&r.cinfo);
   out.width = static_cast<int>(r.cinfo.output_width);
   out.height = static_cast<int>(r.cinfo.output_height);
@@ -243,6 +445,12 @@ bool PngRun(PngReader& r, bool header_only, Raster& out, std::vector<png_bytep>&
 }
 
 Raster DecodePngRaster(std::span<const std::uint8_t> bytes, bool header_only = false) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) Fail("not a PNG file");
+  try {
+    imaging::CheckPngChunks(bytes);
+  } catch (const imaging::DecodeError& e) {
+    Fail(e.what());
+  }
   auto reader = std::make_unique<PngReader>();
   reader->bytes = bytes;
   reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader.get(), PngFail, PngWarn);

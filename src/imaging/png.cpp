@@ -115,11 +115,9 @@ bool Run(PngState& state) {
   return true;
 }
 
-// libpng allocates a text chunk (and a few other ancillary kinds) at its
-// stated length before reading it, so 200 bytes stating a 2 GB chunk would
-// cost 2 GB. Every chunk up to the end chunk must therefore lie within the
-// file; what follows the end chunk is never read.
-void CheckChunksLieWithinTheFile(std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+void CheckPngChunks(std::span<const std::uint8_t> bytes) {
   std::size_t at = 8;
   for (;;) {
     if (bytes.size() - at < 12) throw DecodeError("damaged PNG file: the file is cut short");
@@ -133,11 +131,9 @@ void CheckChunksLieWithinTheFile(std::span<const std::uint8_t> bytes) {
   }
 }
 
-}  // namespace
-
 Picture DecodePng(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw DecodeError("not a PNG file");
-  CheckChunksLieWithinTheFile(bytes);
+  CheckPngChunks(bytes);
   PngState state;
   state.bytes = bytes;
   state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);

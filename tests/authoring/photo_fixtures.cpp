@@ -1,11 +1,14 @@
 #include "authoring/photo_fixtures.h"
 
-#include <zlib.h>
-
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <jpeglib.h>
+#include <zlib.h>
 
 namespace gs::authoring_test {
 
@@ -24,6 +27,108 @@ authoring::Raster Halves(int width, int height, std::uint32_t left, std::uint32_
       p[2] = static_cast<std::uint8_t>(c);
       p[3] = static_cast<std::uint8_t>(x < width / 2 ? 255 : alpha);
     }
+  return r;
+}
+
+authoring::Raster Detailed(int width, int height) {
+  authoring::Raster r = Halves(width, height, 0, 0);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = r.Row(y) + x * 4;
+      for (int c = 0; c < 3; ++c) {
+        seed = seed * 1664525u + 1013904223u;
+        const int base = c == 0 ? x * 255 / width : c == 1 ? y * 255 / height : (x + y) * 127 / (width + height);
+        p[c] = static_cast<std::uint8_t>(std::clamp(base + static_cast<int>(seed >> 26) - 32, 0, 255));
+      }
+    }
+  return r;
+}
+
+namespace {
+
+// Writes a progressive JPEG whose rows `row(y, samples)` fills.
+template <typename Row>
+Bytes WriteProgressive(int width, int height, const std::string& layout, int restart, Row row) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  const bool grey = layout == "grey";
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 92, TRUE);
+  if (!grey) {
+    c.comp_info[0].h_samp_factor = layout[0] - '0';
+    c.comp_info[0].v_samp_factor = layout[2] - '0';
+  }
+  c.restart_in_rows = 0;
+  c.restart_interval = static_cast<unsigned>(restart);
+  jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * (grey ? 1 : 3));
+  while (c.next_scanline < c.image_height) {
+    row(static_cast<int>(c.next_scanline), samples.data());
+    JSAMPROW rows[1] = {samples.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+}  // namespace
+
+Bytes ProgressiveJpeg(const authoring::Raster& r, const std::string& layout, int restart) {
+  const bool grey = layout == "grey";
+  return WriteProgressive(r.width, r.height, layout, restart, [&](int y, std::uint8_t* to) {
+    const std::uint8_t* from = r.Row(y);
+    for (int x = 0; x < r.width; ++x, from += 4) {
+      if (grey) {
+        *to++ = from[1];
+      } else {
+        for (int k = 0; k < 3; ++k) *to++ = from[k];
+      }
+    }
+  });
+}
+
+Bytes ProgressiveGradient(int width, int height) {
+  return WriteProgressive(width, height, "1x1", 0, [&](int y, std::uint8_t* to) {
+    for (int x = 0; x < width; ++x) {
+      *to++ = static_cast<std::uint8_t>(x * 255 / width);
+      *to++ = static_cast<std::uint8_t>(y * 255 / height);
+      *to++ = 128;
+    }
+  });
+}
+
+authoring::Raster PlainJpegDecode(const Bytes& jpeg, int scale) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr errors{};
+  d.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_EXT_RGBA;
+  d.scale_num = static_cast<unsigned>(scale);
+  d.scale_denom = 8;
+  jpeg_start_decompress(&d);
+  authoring::Raster r = Halves(static_cast<int>(d.output_width), static_cast<int>(d.output_height), 0, 0);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW rows[1] = {r.Row(static_cast<int>(d.output_scanline))};
+    jpeg_read_scanlines(&d, rows, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
   return r;
 }
 

@@ -30,6 +30,20 @@ Bytes WithProfile(const Bytes& jpeg, const Bytes& profile);
 // a cHRM chunk of `chromaticities` (white x, y, red, green, blue x, y, in
 // 100000ths) when given.
 Bytes WithGamma(const Bytes& png, std::uint32_t gamma, const std::vector<std::uint32_t>& chromaticities = {});
+// A picture of fine detail (a gradient under pseudo-random noise), whose
+// JPEG blocks have coefficients of every frequency.
+authoring::Raster Detailed(int width, int height);
+// A progressive JPEG of `r` by libjpeg's standard script, which refines
+// coefficients bit by bit: in `layout` "HxV", the brightness sampled H by V
+// times for each chroma sample ("1x1" is 4:4:4, "2x2" 4:2:0), or "grey";
+// with a restart marker every `restart` MCUs (0: none).
+Bytes ProgressiveJpeg(const authoring::Raster& r, const std::string& layout, int restart = 0);
+// A progressive 4:4:4 JPEG of a smooth gradient, made row by row, so that
+// a large one costs the test little memory.
+Bytes ProgressiveGradient(int width, int height);
+// The JPEG decoded by libjpeg alone at `scale`/8, as RGBA.
+authoring::Raster PlainJpegDecode(const Bytes& jpeg, int scale);
+
 // The PNG's header claiming another size; no pixel data follows.
 Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height);
 

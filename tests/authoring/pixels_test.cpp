@@ -83,3 +83,31 @@ TEST(Thumbnail, FitsTheBoxUprightAndTellsTheSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A progressive JPEG read at a reduced scale keeps of each block only the
+// coefficients that scale's transform reads (and whether the others are
+// nonzero): the pixels are libjpeg's own, bit for bit, at every scale, for
+// each chroma layout (whose chroma is scaled otherwise than its brightness,
+// and whose bands of block rows differ in height), with and without
+// restart markers.
+TEST(ProgressiveJpeg, EveryScaleGivesLibjpegsOwnPixels) {
+  const int w = 203, h = 157;
+  const Raster picture = Detailed(w, h);
+  for (const auto& [layout, restart] : {std::pair{"1x1", 0}, std::pair{"2x2", 0}, std::pair{"2x1", 3},
+                                        std::pair{"1x2", 0}, std::pair{"4x1", 0}, std::pair{"3x2", 1},
+                                        std::pair{"grey", 0}}) {
+    const Bytes jpeg = ProgressiveJpeg(picture, layout, restart);
+    for (int scale = 1; scale <= 8; ++scale) {
+      const Raster expected = PlainJpegDecode(jpeg, scale);
+      // The box of that scale's size makes the decoder choose it.
+      const Raster got = DecodeRaster(jpeg, Format::Jpeg, (w * scale + 7) / 8, (h * scale + 7) / 8);
+      ASSERT_EQ(got.width, expected.width) << layout << " at " << scale << "/8";
+      ASSERT_EQ(got.height, expected.height) << layout << " at " << scale << "/8";
+      EXPECT_TRUE(got.rgba == expected.rgba) << layout << " at " << scale << "/8";
+    }
+  }
+}
+
+}  // namespace

@@ -311,10 +311,46 @@ TEST_F(Prepare, RefusesWhatCannotBeRead) {
 #endif
 #endif
 
-// Decompression bombs of a few hundred bytes claiming 3.6 gigapixels are
-// refused within a bound of 256 MiB of address space, in a child process
-// whose allocations beyond it fail. (The sanitizers reserve terabytes of
-// address space, so the bound is checked in the plain build only.)
+// A progressive photo of 7000 x 7000 without chroma subsampling holds 294
+// MB of coefficients in libjpeg's buffer; fitted into 875 x 875 (read at
+// 1/8) it needs only each block's first, well inside 256 MiB of address
+// space.
+TEST_F(Prepare, ALargeProgressiveJpegIsFittedInLittleMemory) {
+#ifndef GS_PLAIN_BUILD
+  GTEST_SKIP() << "address space limits do not work beside the address sanitizer";
+#else
+  const Bytes photo = ProgressiveGradient(7000, 7000);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{256u << 20, 256u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    PrepareOptions fit;
+    fit.fit_width = fit.fit_height = 875;
+    int code = 3;
+    try {
+      const PreparedPicture p = PreparePicture(photo, "jpg", fit);
+      code = p.changed && p.width == 875 && p.height == 875 ? 0 : 1;
+    } catch (const PictureError&) {
+      code = 2;
+    } catch (const std::bad_alloc&) {
+      code = 4;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 another size, 2 refused, 4 out of memory";
+#endif
+}
+
+// Decompression bombs of a few hundred bytes claiming 3.6 gigapixels, and a
+// PNG whose text chunk claims 1.8 GB that the file does not hold, are
+// refused for what they are within a bound of 256 MiB of address space, in
+// a child process whose allocations beyond it fail. (The sanitizers reserve
+// terabytes of address space, so the bound is checked in the plain build
+// only.)
 TEST_F(Prepare, BombsAreRefusedWithinAMemoryBound) {
 #ifndef GS_PLAIN_BUILD
   GTEST_SKIP() << "address space limits do not work beside the address sanitizer";
@@ -352,7 +388,19 @@ TEST_F(Prepare, BombsAreRefusedWithinAMemoryBound) {
             static_cast<std::uint8_t>(little ? v >> (8 * k) : v >> (8 * (3 - k)));
     }
   }
-  for (const auto& [bytes, ext] : {std::pair{png_bomb, "png"}, std::pair{tiff_bomb, "tif"}}) {
+  // After the signature and the header chunk, a text chunk's length and
+  // type and a few of its bytes.
+  const Bytes small = Png(Halves(8, 8, 0, 0));
+  Bytes long_text(small.begin(), small.begin() + 33);
+  static constexpr std::uint8_t kText[] = {0x6F, 0xB0, 0x00, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e'};
+  long_text.insert(long_text.end(), std::begin(kText), std::end(kText));
+  struct Bomb {
+    Bytes bytes;
+    const char* ext;
+    const char* says;
+  };
+  for (const auto& [bytes, ext, says] : {Bomb{png_bomb, "png", "too large"}, Bomb{tiff_bomb, "tif", "too large"},
+                                         Bomb{long_text, "png", "longer than the rest of the file"}}) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -363,7 +411,7 @@ TEST_F(Prepare, BombsAreRefusedWithinAMemoryBound) {
         PreparePicture(bytes, ext, {});
         code = 1;
       } catch (const PictureError& e) {
-        code = std::string(e.what()).find("too large") != std::string::npos ? 0 : 2;
+        code = std::string(e.what()).find(says) != std::string::npos ? 0 : 2;
       } catch (const std::bad_alloc&) {
         code = 4;
       }
