@@ -4,7 +4,9 @@
 # each photo in a process of its own, and prints the time and peak memory
 # of each; then packs a folder of 200 such photos on every core.
 # Photos: a 6000x4000 one made here, and Debian's 5120x2880 wallpapers
-# (plasma-workspace-wallpapers, mate-backgrounds) where installed.
+# (plasma-workspace-wallpapers, mate-backgrounds) where installed. Where
+# djpeg is installed (libjpeg-turbo-progs), the decoder's own time at the
+# same scale is printed beside them.
 # Usage: bench/fit_compare.sh [BUILD_DIR] (default build/native)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -63,6 +65,18 @@ for p in "${photos[@]}"; do
   total_vips=$(calc "$total_vips + $s"); mem_vips=$(( kb > mem_vips ? kb : mem_vips ))
   read -r s kb < <(measure convert "$p" -resize 1920x1080 -quality 90 "$work/magick.jpg")
   printf '%-44s %-14s %8s %10.1f\n' "$name" convert "$s" "$(calc "$kb/1024")"
+  # libjpeg-turbo's own decoder at the scale ours reads (the smallest eighth
+  # covering the box), writing nothing: the floor of any fitting through it.
+  if command -v djpeg >/dev/null; then
+    read -r pw ph < <(identify -format '%w %h\n' "$p" | head -n 1)
+    for scale in 1 2 3 4 5 6 7 8; do
+      fw=$(( pw * 1080 > ph * 1920 ? 1920 : (pw * 1080 + ph / 2) / ph ))
+      fh=$(( pw * 1080 > ph * 1920 ? (ph * 1920 + pw / 2) / pw : 1080 ))
+      [ $(( (pw * scale + 7) / 8 )) -ge "$fw" ] && [ $(( (ph * scale + 7) / 8 )) -ge "$fh" ] && break
+    done
+    read -r s kb < <(measure djpeg -scale "$scale/8" -outfile /dev/null "$p")
+    printf '%-44s %-14s %8s %10.1f\n' "$name" "djpeg $scale/8" "$s" "$(calc "$kb/1024")"
+  fi
   n=$((n + 1))
 done
 printf 'per photo: ours %.3f s, vipsthumbnail %.3f s (ours / vips = %.2f); peak: ours %.1f MiB, vips %.1f MiB (%.2f)\n' \

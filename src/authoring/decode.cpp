@@ -75,6 +75,12 @@ bool AnyTransparent(const Raster& r) {
 // are unpacked into a window of full blocks, packed again when it moves
 // on. Its memory manager is the documented way in: the coefficient
 // controller asks it for these arrays and for every band of their rows.
+// Which of the window's coefficients are those of the rows it holds: the
+// first only (a scan of the first coefficients writes nothing else), the
+// kept ones (all the pixels need), or all of them (what the other scans
+// read and write).
+enum class Valid { None, First, Kept, Whole };
+
 struct PackedBlocks {
   JDIMENSION blocks_per_row = 0, rows = 0, max_access = 0;
   int component = 0;
@@ -85,7 +91,7 @@ struct PackedBlocks {
   std::uint64_t* nonzero = nullptr;  // a block's others that are nonzero
   JBLOCKARRAY window = nullptr;
   JDIMENSION first = 0, count = 0;
-  bool whole = false;  // the window's blocks are complete, not only the kept
+  Valid valid = Valid::None;
   bool dirty = false;
 };
 
@@ -127,21 +133,36 @@ std::uint8_t RowsRead(int size, std::uint8_t* rows) {
   return static_cast<std::uint8_t>(n);
 }
 
-void Unpack(PackedBlocks& a, bool whole) {
+// Eight coefficients, 0 or 1, for each byte of a block's nonzero bits.
+struct Ones {
+  JCOEF c[256][8];
+  constexpr Ones() : c() {
+    for (int m = 0; m < 256; ++m)
+      for (int k = 0; k < 8; ++k) c[m][k] = static_cast<JCOEF>(m >> k & 1);
+  }
+};
+constexpr Ones kOnes;
+
+void Unpack(PackedBlocks& a, Valid valid) {
   for (JDIMENSION r = 0; r < a.count; ++r) {
     const std::size_t at = static_cast<std::size_t>(a.first + r) * a.blocks_per_row;
     const JCOEF* v = a.values + at * static_cast<std::size_t>(a.kept);
     JBLOCKROW row = a.window[r];
     for (JDIMENSION b = 0; b < a.blocks_per_row; ++b, v += a.kept) {
       JCOEF* block = row[b];
-      if (whole) std::memset(block, 0, sizeof(JBLOCK));
+      if (valid == Valid::First) {
+        block[0] = v[0];
+        continue;
+      }
+      // Any nonzero value serves for the others: only the kept ones reach
+      // the pixels.
+      if (valid == Valid::Whole)
+        for (int k = 0; k < DCTSIZE2; k += 8)
+          std::memcpy(block + k, kOnes.c[a.nonzero[at + b] >> k & 0xFF], sizeof kOnes.c[0]);
       for (int i = 0; i < a.kept; ++i) block[a.positions[i]] = v[i];
-      // Any nonzero value serves: only the kept ones reach the pixels.
-      if (whole)
-        for (std::uint64_t bits = a.nonzero[at + b]; bits; bits &= bits - 1) block[std::countr_zero(bits)] = 1;
     }
   }
-  a.whole = whole;
+  a.valid = valid;
 }
 
 std::uint64_t NonzeroBits(const JCOEF* block) {
@@ -164,8 +185,12 @@ void Pack(PackedBlocks& a) {
     JBLOCKROW row = a.window[r];
     for (JDIMENSION b = 0; b < a.blocks_per_row; ++b, v += a.kept) {
       const JCOEF* block = row[b];
+      if (a.valid == Valid::First) {
+        v[0] = block[0];
+        continue;
+      }
       for (int i = 0; i < a.kept; ++i) v[i] = block[a.positions[i]];
-      a.nonzero[at + b] = NonzeroBits(block) & ~a.kept_mask;
+      if (a.valid == Valid::Whole) a.nonzero[at + b] = NonzeroBits(block) & ~a.kept_mask;
     }
   }
   a.dirty = false;
@@ -218,14 +243,15 @@ JBLOCKARRAY AccessPacked(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION 
     ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
     return nullptr;
   }
-  // Reading for the pixels needs only the kept coefficients; writing (the
-  // scans) needs whole blocks.
-  const bool whole = writable || a.whole;
-  if (start < a.first || start + rows > a.first + a.count || (whole && !a.whole)) {
+  // Reading for the pixels needs the kept coefficients; a scan of the
+  // first coefficients only those, and any other scan whole blocks.
+  const auto& d = *reinterpret_cast<j_decompress_ptr>(cinfo);
+  const Valid need = !writable ? Valid::Kept : d.Se == 0 ? Valid::First : Valid::Whole;
+  if (start < a.first || start + rows > a.first + a.count || a.valid < need) {
     if (a.dirty) Pack(a);
     a.first = start;
     a.count = std::min(a.max_access, a.rows - start);
-    Unpack(a, whole);
+    Unpack(a, need);
   }
   if (writable) a.dirty = true;
   return a.window + (start - a.first);
