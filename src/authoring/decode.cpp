@@ -75,6 +75,7 @@ bool AnyTransparent(const Raster& r) {
 // are unpacked into a window of full blocks, packed again when it moves
 // on. Its memory manager is the documented way in: the coefficient
 // controller asks it for these arrays and for every band of their rows.
+
 // Which of the window's coefficients are those of the rows it holds: the
 // first only (a scan of the first coefficients writes nothing else), the
 // kept ones (all the pixels need), or all of them (what the other scans
@@ -83,8 +84,7 @@ enum class Valid { None, First, Kept, Whole };
 
 struct PackedBlocks {
   JDIMENSION blocks_per_row = 0, rows = 0, max_access = 0;
-  int component = 0;
-  int kept = 64;                  // coefficients kept a block
+  int kept = 64;                            // coefficients kept a block
   const std::uint8_t* positions = nullptr;  // their natural-order positions
   std::uint64_t kept_mask = ~0ull;
   JCOEF* values = nullptr;           // `kept` a block
@@ -169,7 +169,8 @@ std::uint64_t NonzeroBits(const JCOEF* block) {
   std::uint64_t bits = 0;
 #if defined(__SSE2__)
   for (int k = 0; k < DCTSIZE2; k += 8) {
-    const __m128i zero = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), _mm_setzero_si128());
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+    const __m128i zero = _mm_cmpeq_epi16(eight, _mm_setzero_si128());
     bits |= static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(zero, zero)) & 0xFF) << k;
   }
 #else
@@ -205,13 +206,12 @@ jvirt_barray_ptr RequestPacked(j_common_ptr cinfo, int pool, boolean pre_zero, J
     return s.request(cinfo, pool, pre_zero, blocks_per_row, rows, max_access);
   auto* a = static_cast<PackedBlocks*>((*cinfo->mem->alloc_small)(cinfo, pool, sizeof(PackedBlocks)));
   new (a) PackedBlocks;
-  a->component = s.requested;
   a->blocks_per_row = blocks_per_row;
   a->rows = rows;
   a->max_access = max_access;
-  a->kept = s.kept[a->component];
-  a->positions = s.positions[a->component];
-  a->kept_mask = s.kept_mask[a->component];
+  a->kept = s.kept[s.requested];
+  a->positions = s.positions[s.requested];
+  a->kept_mask = s.kept_mask[s.requested];
   s.arrays[s.requested++] = a;
   return reinterpret_cast<jvirt_barray_ptr>(a);
 }
@@ -452,8 +452,8 @@ bool PngRun(PngReader& r, bool header_only, Raster& out, std::vector<png_bytep>&
     // gamma 45455 with sRGB's own chromaticities (as the PNG standard asks
     // of them): that pair is sRGB, not a picture in another space.
     static constexpr double kSrgbChromaticities[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
-    const bool srgb_chrm =
-        !has_chrm || std::equal(c, c + 8, kSrgbChromaticities, [](double a, double b) { return std::abs(a - b) < 0.001; });
+    const bool srgb_chrm = !has_chrm || std::equal(c, c + 8, kSrgbChromaticities,
+                                                   [](double a, double b) { return std::abs(a - b) < 0.001; });
     if (has_gamma && gamma > 0 && !(srgb_gamma && srgb_chrm)) out.icc = RgbProfile(gamma, has_chrm ? c : nullptr);
   }
   png_set_expand(r.png);

@@ -191,7 +191,8 @@ TEST_F(Prepare, PngGammaBecomesSrgb) {
   std::vector<std::uint32_t> adobe = srgb;
   adobe[4] = 21000;
   adobe[5] = 71000;
-  const PreparedPicture wide = PreparePicture(WithGamma(Png(Halves(8, 8, 0x30C030, 0x30C030)), 45455, adobe), "png", {});
+  const PreparedPicture wide =
+      PreparePicture(WithGamma(Png(Halves(8, 8, 0x30C030, 0x30C030)), 45455, adobe), "png", {});
   ASSERT_TRUE(wide.changed);
   EXPECT_TRUE(wide.colour_converted);
 }
