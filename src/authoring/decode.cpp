@@ -202,7 +202,7 @@ jvirt_barray_ptr RequestPacked(j_common_ptr cinfo, int pool, boolean pre_zero, J
   CoefficientStore& s = StoreOf(cinfo);
   // Only the coefficient controller asks for block arrays while decoding,
   // one for each component; anything else gets the library's own.
-  if (pool != JPOOL_IMAGE || s.requested >= MAX_COMPONENTS)
+  if (pool != JPOOL_IMAGE || s.requested >= reinterpret_cast<j_decompress_ptr>(cinfo)->num_components)
     return s.request(cinfo, pool, pre_zero, blocks_per_row, rows, max_access);
   auto* a = static_cast<PackedBlocks*>((*cinfo->mem->alloc_small)(cinfo, pool, sizeof(PackedBlocks)));
   new (a) PackedBlocks;
@@ -262,7 +262,7 @@ JBLOCKARRAY AccessPacked(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION 
 // The output sizes are known once the scale is set.
 void PackCoefficients(JpegReader& r) {
   jpeg_decompress_struct& cinfo = r.cinfo;
-  if (!cinfo.progressive_mode || cinfo.num_components > MAX_COMPONENTS) return;
+  if (!cinfo.progressive_mode) return;
   jpeg_calc_output_dimensions(&cinfo);
   CoefficientStore& s = r.store;
   int largest = 0;

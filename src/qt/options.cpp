@@ -44,7 +44,7 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& xs
                                  (o.mode == RunMode::Embedded && mode == RunMode::Root);
     if (mode_given && o.mode != mode && !root_and_window)
       throw OptionsError{option + " cannot be combined with another mode"};
-    o.mode = mode_given && root_and_window ? RunMode::Embedded : mode;
+    o.mode = root_and_window ? RunMode::Embedded : mode;
     mode_given = true;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {

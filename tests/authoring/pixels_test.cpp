@@ -82,10 +82,6 @@ TEST(Thumbnail, FitsTheBoxUprightAndTellsTheSize) {
   EXPECT_THROW(DecodeThumbnail(Bytes{1, 2, 3}, "heic", 160, 160), PictureError);
 }
 
-}  // namespace
-
-namespace {
-
 // A progressive JPEG read at a reduced scale keeps of each block only the
 // coefficients that scale's transform reads (and whether the others are
 // nonzero): the pixels are libjpeg's own, bit for bit, at every scale, for

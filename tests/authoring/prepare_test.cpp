@@ -312,6 +312,31 @@ TEST_F(Prepare, RefusesWhatCannotBeRead) {
 #endif
 #endif
 
+#ifdef GS_PLAIN_BUILD
+// Runs `body` in a child process whose allocations beyond 256 MiB of
+// address space fail, and returns what it returned (4: out of memory), or
+// -1 when the child did not end by itself.
+template <typename Body>
+int InLittleMemory(Body body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    rlimit limit{256u << 20, 256u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    int code = 3;
+    try {
+      code = body();
+    } catch (const std::bad_alloc&) {
+      code = 4;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
 // A progressive photo of 7000 x 7000 without chroma subsampling holds 294
 // MB of coefficients in libjpeg's buffer; fitted into 875 x 875 (read at
 // 1/8) it needs only each block's first, well inside 256 MiB of address
@@ -321,28 +346,17 @@ TEST_F(Prepare, ALargeProgressiveJpegIsFittedInLittleMemory) {
   GTEST_SKIP() << "address space limits do not work beside the address sanitizer";
 #else
   const Bytes photo = ProgressiveGradient(7000, 7000);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    rlimit limit{256u << 20, 256u << 20};
-    ::setrlimit(RLIMIT_AS, &limit);
+  const int code = InLittleMemory([&] {
     PrepareOptions fit;
     fit.fit_width = fit.fit_height = 875;
-    int code = 3;
     try {
       const PreparedPicture p = PreparePicture(photo, "jpg", fit);
-      code = p.changed && p.width == 875 && p.height == 875 ? 0 : 1;
+      return p.changed && p.width == 875 && p.height == 875 ? 0 : 1;
     } catch (const PictureError&) {
-      code = 2;
-    } catch (const std::bad_alloc&) {
-      code = 4;
+      return 2;
     }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 another size, 2 refused, 4 out of memory";
+  });
+  EXPECT_EQ(code, 0) << "1 another size, 2 refused, 4 out of memory, -1 no end of its own";
 #endif
 }
 
@@ -402,26 +416,15 @@ TEST_F(Prepare, BombsAreRefusedWithinAMemoryBound) {
   };
   for (const auto& [bytes, ext, says] : {Bomb{png_bomb, "png", "too large"}, Bomb{tiff_bomb, "tif", "too large"},
                                          Bomb{long_text, "png", "longer than the rest of the file"}}) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      rlimit limit{256u << 20, 256u << 20};
-      ::setrlimit(RLIMIT_AS, &limit);
-      int code = 3;
+    const int code = InLittleMemory([&] {
       try {
         PreparePicture(bytes, ext, {});
-        code = 1;
+        return 1;
       } catch (const PictureError& e) {
-        code = std::string(e.what()).find(says) != std::string::npos ? 0 : 2;
-      } catch (const std::bad_alloc&) {
-        code = 4;
+        return std::string(e.what()).find(says) != std::string::npos ? 0 : 2;
       }
-      ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << ext;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ext << ": 1 prepared, 2 another reason, 4 out of memory";
+    });
+    EXPECT_EQ(code, 0) << ext << ": 1 prepared, 2 another reason, 4 out of memory, -1 no end of its own";
   }
 #endif
 }
